@@ -1,0 +1,65 @@
+// A host without a window, for tests: keys and terminal lines come from a
+// script, and what the program writes to the terminal is collected.
+#pragma once
+
+#include <deque>
+#include <string>
+#include <string_view>
+
+#include "platform/platform.h"
+
+namespace platform {
+
+// Thrown by the headless host when the program asks for a key or a line that
+// the script does not hold: a test fails instead of waiting for ever.
+struct ScriptExhausted {
+  std::string what;
+};
+
+class HeadlessHost : public Host {
+ public:
+  // Each key is one KeyPoll result; "" stands for a poll that finds no key.
+  void AddKey(std::string key) { keys_.push_back(std::move(key)); }
+  // Every character of the text as its own key ("\r" is Enter).
+  void Type(std::string_view text) {
+    for (char c : text) keys_.emplace_back(1, c);
+  }
+  void AddTerminalLine(std::string line) { lines_.push_back(std::move(line)); }
+
+  std::size_t KeysLeft() const { return keys_.size(); }
+  const std::string& Terminal() const { return terminal_; }
+  bool WindowOpened() const { return windowOpened_; }
+  bool WindowClosed() const { return windowClosed_; }
+  int ChangeCount() const { return changes_; }
+
+  void EnterGraphics() override { windowOpened_ = true; }
+  void Changed() override { ++changes_; }
+  std::string PollKey() override {
+    if (keys_.empty()) throw ScriptExhausted{"key"};
+    std::string k = std::move(keys_.front());
+    keys_.pop_front();
+    return k;
+  }
+  void WriteTerminal(std::string_view text) override { terminal_ += text; }
+  std::string ReadTerminalLine() override {
+    if (lines_.empty()) throw ScriptExhausted{"terminal line"};
+    std::string l = std::move(lines_.front());
+    lines_.pop_front();
+    return l;
+  }
+  void Close() override { windowClosed_ = windowOpened_; }
+
+ private:
+  std::deque<std::string> keys_;
+  std::deque<std::string> lines_;
+  std::string terminal_;
+  bool windowOpened_ = false;
+  bool windowClosed_ = false;
+  int changes_ = 0;
+};
+
+// Installs a fresh headless host and returns it; the display is reset to text
+// mode, as at program start.  The host lives until the next InstallHost.
+HeadlessHost& InstallHeadlessHost();
+
+}  // namespace platform

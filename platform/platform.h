@@ -1,0 +1,197 @@
+// Screen, keyboard, file, clock and random-number services.
+//
+// The display is one program-wide model of a 320x200 256-colour screen with a
+// 6-bit palette and an 8x8 text layer, plus the terminal for text mode.  A
+// host (an SDL window, or the headless host of the tests) shows it and feeds
+// the keyboard; nothing outside this folder knows which host is in use.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+inline constexpr int kWidth = 320;
+inline constexpr int kHeight = 200;
+inline constexpr int kPixelCount = kWidth * kHeight;
+inline constexpr int kTextRows = 25;
+inline constexpr int kTextColumns = 40;
+
+// Display modes.
+inline constexpr int kTextMode = 0;
+inline constexpr int kGraphicsMode = 13;
+
+// ---------------------------------------------------------------------------
+// Ending the program.  End and Fail unwind to main() as a ProgramEnd, so every
+// open file and the window are released on the way out.
+
+struct ProgramEnd {
+  std::string message;  // empty for a plain End; else the fatal error's text
+};
+
+// The display back in the mode in force at start; the program ends, status 0.
+[[noreturn]] void End();
+// A fatal error ("Illegal function call", "Path not found", ...): ends the
+// program like End, and main() reports the message on standard error.
+[[noreturn]] void Fail(std::string message);
+
+// No window could be opened at all: not one of the program's ways out, so
+// main() reports it and exits with status 1.
+struct NoDisplay {
+  std::string reason;
+};
+
+// ---------------------------------------------------------------------------
+// Display.
+
+// 0 (text) or 13.  Entering 13 from another mode clears the screen to 0,
+// loads the default palette and homes the cursor; asking for the mode in force
+// does nothing.
+void SetDisplayMode(int mode);
+int DisplayMode();
+
+// Whole screen to 0 (in text mode the terminal is left as it is); cursor home.
+void ClearScreen();
+// Every pixel with x1 <= x <= x2 and y1 <= y <= y2 (corners in either order)
+// takes the colour; the part off the screen is left out.
+void FilledBox(int x1, int y1, int x2, int y2, int colour);
+// Straight line, both end points included, off-screen pixels left out.
+void Line(int x1, int y1, int x2, int y2, int colour);
+
+// Text position, row 1-25 and column 1-40; values outside are clamped.
+void TextCursor(int row, int column);
+int CursorRow();
+int CursorColumn();
+// 8x8 characters in colour 15 on 0, wrapping at column 40 and scrolling at
+// the bottom row.  In text mode the text goes to the terminal.
+void Print(std::string_view text, bool endLine);
+
+// Palette load: consecutive entries from `first`, three 6-bit values (red,
+// green, blue) each; values are taken modulo 64, entries past 255 dropped.
+void PaletteLoad(int first, std::span<const std::uint8_t> rgb);
+// The 768 bytes of the palette, red, green, blue of entry 0 first.
+std::span<const std::uint8_t, 768> Palette();
+
+// Pixel memory: byte y*320 + x is the palette index of pixel (x, y).  Taking
+// the writable view marks the screen as changed for the host.
+std::span<std::uint8_t, kPixelCount> PixelMemory();
+std::span<const std::uint8_t, kPixelCount> Screen();
+
+// The standard mode-13h default palette, as loaded by entering mode 13.
+std::span<const std::uint8_t, 768> DefaultPalette();
+
+// The 8x8 character set: eight rows, top first, bit 7 the leftmost pixel.
+// Printable ASCII (32-126) has glyphs; any other byte draws as a blank.
+std::span<const std::uint8_t, 8> FontGlyph(unsigned char c);
+
+// ---------------------------------------------------------------------------
+// Keyboard.
+
+// "" when no key waits; else one key: its character, or two characters, NUL
+// and the PC scan code, for a key without one.  An empty poll lets the host
+// wait a few milliseconds for events, so a polling loop does not burn a core.
+std::string KeyPoll();
+
+// Scan codes of the keys without a character.
+namespace scan {
+inline constexpr char kUp = 0x48, kDown = 0x50, kLeft = 0x4B, kRight = 0x4D;
+inline constexpr char kHome = 0x47, kEnd = 0x4F, kPageUp = 0x49,
+                      kPageDown = 0x51;
+inline constexpr char kInsert = 0x52, kDelete = 0x53;
+inline constexpr char kF1 = 0x3B;  // F1-F10 are 3Bh-44h
+inline constexpr char kF11 = static_cast<char>(0x85),
+                      kF12 = static_cast<char>(0x86);
+}  // namespace scan
+
+// Prints the prompt (and "? " when asked), echoes what is typed until Enter,
+// moves to column 1 of the next row and returns the text: leading blanks and
+// trailing spaces dropped, a text opened with a double quote running to the
+// closing quote.  A comma outside quotes refuses the line with "Redo from
+// start" on a row of its own, and the prompt comes again.
+std::string LineInput(std::string_view prompt, bool questionMark);
+
+// ---------------------------------------------------------------------------
+// Files.
+
+// A file opened for reading by name, created empty when it does not exist.
+// An open that fails ends the program: "Path not found" when a directory of
+// the path is missing, else a message that says what went wrong.  Reads past
+// the end of the file give zero bytes.
+class File {
+ public:
+  explicit File(const std::string& name);
+  // A file whose contents are the given bytes (benchmarks and fuzzing).
+  static File FromBytes(std::span<const std::uint8_t> bytes);
+  File(File&&) noexcept;
+  File& operator=(File&&) noexcept;
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+  ~File();
+
+  // The next byte, 0 at or past the end.
+  std::uint8_t ReadByte();
+  // The next n bytes into `out`; bytes past the end read as zero.
+  void Read(std::span<std::uint8_t> out);
+  // The next n bytes as a text; bytes past the end read as zero.
+  std::string Read(std::size_t n);
+  // A 16-bit little-endian integer.
+  std::uint16_t ReadWord();
+  void Close();
+  bool IsOpen() const;
+
+ private:
+  File() = default;
+  void Refill();
+
+  int fd_ = -1;
+  std::span<const std::uint8_t> memory_;  // the whole file, when from bytes
+  bool fromMemory_ = false;
+  std::unique_ptr<std::uint8_t[]> buffer_;
+  std::size_t bufferPos_ = 0;
+  std::size_t bufferLen_ = 0;
+  bool atEnd_ = false;
+};
+
+// ---------------------------------------------------------------------------
+// Clock and random numbers.
+
+// Seconds since local midnight, with fractions.
+double Clock();
+// Seeds the random numbers from a real.
+void Randomize(double seed);
+// Uniform in [0, 1).
+double Random();
+
+// ---------------------------------------------------------------------------
+// Hosts.
+
+class Host {
+ public:
+  virtual ~Host() = default;
+  // Mode 13 came into force; the first call opens the window (or throws
+  // NoDisplay).  The window then stays open until Shutdown.
+  virtual void EnterGraphics() = 0;
+  // The screen or palette changed; repaint when it suits, at most once a frame.
+  virtual void Changed() = 0;
+  // One waiting key, or "" after a short wait for events.  May throw
+  // ProgramEnd when the user closes the window.
+  virtual std::string PollKey() = 0;
+  // Text mode: write to the terminal, and read one line from it (without its
+  // line ending; "" at end of input).
+  virtual void WriteTerminal(std::string_view text) = 0;
+  virtual std::string ReadTerminalLine() = 0;
+  // The program ends: close the window.
+  virtual void Close() = 0;
+};
+
+// Installs the host that shows the display and resets the display to text
+// mode with a cleared screen.  The previous host, if any, is closed first.
+void InstallHost(std::unique_ptr<Host> host);
+// Closes the host's window; the display is back in text mode.
+void Shutdown();
+
+}  // namespace platform
