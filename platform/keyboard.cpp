@@ -1,1 +1,133 @@
-// placeholder: being written
+// Key poll and line input.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "platform/state.h"
+
+namespace platform {
+
+namespace {
+
+using detail::TheDisplay;
+
+constexpr std::size_t kMaxLineLength = 255;
+constexpr std::uint8_t kCursorInk = 15;
+
+bool IsPrintable(const std::string& key) {
+  return key.size() == 1 && key[0] >= 32 && key[0] <= 126;
+}
+
+// What a typed line gives: the text, or nothing when a comma outside quotes
+// asks for a second field.
+bool ParseLine(const std::string& line, std::string& text) {
+  std::size_t i = line.find_first_not_of(' ');
+  if (i == std::string::npos) {
+    text.clear();
+    return true;
+  }
+  if (line[i] == '"') {
+    const std::size_t close = line.find('"', i + 1);
+    if (close == std::string::npos) {
+      text = line.substr(i + 1);
+      return true;
+    }
+    text = line.substr(i + 1, close - i - 1);
+    return line.find(',', close + 1) == std::string::npos;
+  }
+  if (line.find(',', i) != std::string::npos) return false;
+  const std::size_t last = line.find_last_not_of(' ');
+  text = line.substr(i, last - i + 1);
+  return true;
+}
+
+// The cell where the next typed character will go, as an absolute row (one
+// that ignores scrolling) and a column; the row is past the screen when the
+// next character would scroll it.
+struct Cell {
+  long row;
+  int column;
+};
+
+Cell NextCell() {
+  const auto& d = TheDisplay();
+  if (d.column > kTextColumns) return {d.row + 1 + d.scrolls, 1};
+  return {d.row + d.scrolls, d.column};
+}
+
+// The typing cursor: a bar along the bottom of the cell the next character
+// will take.  Drawn while waiting for a key, and taken away again before any
+// echo, so it never stays in the screen memory.
+void ShowCursor(bool visible) {
+  auto& d = TheDisplay();
+  const Cell cell = NextCell();
+  const long row = cell.row - d.scrolls;
+  if (row < 1 || row > kTextRows) return;
+  std::uint8_t* bottom = d.pixels.data() + ((row - 1) * 8 + 7) * kWidth +
+                         (cell.column - 1) * 8;
+  for (int x = 0; x < 8; ++x) bottom[x] = visible ? kCursorInk : 0;
+  detail::Touch();
+}
+
+std::string ReadTypedLine() {
+  auto& d = TheDisplay();
+  std::string line;
+  std::vector<Cell> cells;  // where each typed character was echoed
+  for (;;) {
+    ShowCursor(true);
+    std::string key;
+    while (key.empty()) key = KeyPoll();
+    ShowCursor(false);
+    if (key == "\r") break;
+    if (key == "\b") {
+      if (line.empty()) continue;
+      const Cell cell = cells.back();
+      cells.pop_back();
+      line.pop_back();
+      const long row = cell.row - d.scrolls;
+      if (row >= 1) detail::DrawCell(static_cast<int>(row), cell.column, ' ');
+      d.row = static_cast<int>(std::max(row, 1L));
+      d.column = cell.column;
+      detail::Touch();
+      continue;
+    }
+    if (!IsPrintable(key) || line.size() >= kMaxLineLength) continue;
+    detail::PutChar(static_cast<unsigned char>(key[0]));
+    cells.push_back({d.row + d.scrolls, d.column - 1});
+    line += key;
+    detail::Touch();
+  }
+  detail::NewLine();
+  detail::Touch();
+  return line;
+}
+
+}  // namespace
+
+std::string KeyPoll() {
+  auto& d = TheDisplay();
+  if (!d.host) return {};
+  return d.host->PollKey();
+}
+
+std::string LineInput(std::string_view prompt, bool questionMark) {
+  auto& d = TheDisplay();
+  std::string full(prompt);
+  if (questionMark) full += "? ";
+  for (;;) {
+    std::string line;
+    if (d.mode == kGraphicsMode) {
+      Print(full, false);
+      line = ReadTypedLine();
+    } else {
+      Print(full, false);
+      line = d.host ? d.host->ReadTerminalLine() : std::string();
+    }
+    std::string text;
+    if (ParseLine(line, text)) return text;
+    Print("Redo from start", true);
+  }
+}
+
+}  // namespace platform

@@ -1,0 +1,41 @@
+// The platform's one piece of program-wide state: the display (screen memory,
+// palette, mode and text cursor), the host that shows it, and the random
+// generator that the display's services carry.  Internal to platform/.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "platform/platform.h"
+
+namespace platform::detail {
+
+struct Display {
+  int mode = kTextMode;
+  std::array<std::uint8_t, kPixelCount> pixels{};
+  std::array<std::uint8_t, 768> palette{};
+  // Text cursor, 1-based.  A column of 41 means the row is full: the next
+  // character goes to the start of the next row.
+  int row = 1;
+  int column = 1;
+  // How many times the text has scrolled up, so line input can find the
+  // cells it echoed into after a scroll.
+  long scrolls = 0;
+  std::unique_ptr<Host> host;
+  std::uint64_t random = 0x9E3779B97F4A7C15ull;
+};
+
+Display& TheDisplay();
+
+// Tells the host that the screen or palette changed.
+void Touch();
+
+// Draws one character cell (row 1-25, column 1-40) in colour 15 on 0.
+void DrawCell(int row, int column, unsigned char c);
+// Puts one character at the cursor, wrapping and scrolling as needed.
+void PutChar(unsigned char c);
+// Moves the cursor to column 1 of the next row, scrolling at the bottom.
+void NewLine();
+
+}  // namespace platform::detail
