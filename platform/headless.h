@@ -58,6 +58,11 @@ class HeadlessHost : public Host {
   int changes_ = 0;
 };
 
+// The text of one row (1-25) of the screen, read back by matching each 8x8
+// cell against the character set drawn in colour 15 on 0; trailing blanks are
+// dropped and a cell that matches no character reads as '\x01'.
+std::string ReadTextRow(int row);
+
 // Installs a fresh headless host and returns it; the display is reset to text
 // mode, as at program start.  The host lives until the next InstallHost.
 HeadlessHost& InstallHeadlessHost();
