@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Installs what QUORVEL needs, builds it and starts it on the bundled splash
+# picture.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+
+"$root/scripts/install_packages.sh" g++ cmake ninja-build pkg-config libsdl2-dev
+
+cmake -S "$root" -B "$root/build-release" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DQUORVEL_TESTS=OFF >/dev/null
+cmake --build "$root/build-release" --target quorvel
+
+# The splash picture is read from the current directory.
+cd "$root/assets"
+exec "$root/build-release/shell/quorvel"
