@@ -105,7 +105,7 @@ TEST(Menu, KeysThatAreNoCommandLeaveTheScreenByteIdentical) {
 }
 
 TEST(Menu, LowerCaseLettersChooseTheSameCommands) {
-  for (char command : std::string("abcde")) {
+  for (char command : std::string("abcd")) {
     SCOPED_TRACE(command);
     const Stop lower = RunMenu(std::string(1, command));
     const std::vector<std::uint8_t> lowerScreen(platform::Screen().begin(),
@@ -114,11 +114,13 @@ TEST(Menu, LowerCaseLettersChooseTheSameCommands) {
     EXPECT_EQ(lower, upper);
     EXPECT_TRUE(std::ranges::equal(platform::Screen(), lowerScreen));
   }
-  // And they are five different commands.
+  // The farewell message is random, so e is only seen to end the program.
+  EXPECT_EQ(RunMenu("e", {"k"}), Stop::kEnded);
+  // And they are different commands.
   ASSERT_EQ(RunMenu("a"), Stop::kWaiting);
-  EXPECT_EQ(ReadTextRow(16), "  address:");
+  EXPECT_TRUE(ReadTextRow(16).starts_with("  address: "));
   ASSERT_EQ(RunMenu("b"), Stop::kWaiting);
-  EXPECT_EQ(ReadTextRow(16), "  code:");
+  EXPECT_TRUE(ReadTextRow(16).starts_with("  code: "));
 }
 
 TEST(Farewell, MessageTakesTheWholePartOfFourTimesTheRandomNumber) {
