@@ -247,6 +247,12 @@ TEST_F(Graphics, LineInputIgnoresKeysWithoutACharacter) {
   EXPECT_EQ(ReadTextRow(17), "");
 }
 
+TEST_F(Graphics, LineInputTakesAtMost255Characters) {
+  host_->Type(std::string(300, 'k') + "\r");
+  platform::TextCursor(1, 1);
+  EXPECT_EQ(platform::LineInput("", false), std::string(255, 'k'));
+}
+
 TEST_F(Graphics, TheCursorBarIsDrawnWhileWaiting) {
   platform::TextCursor(16, 1);
   EXPECT_THROW(platform::LineInput("ab", false), platform::ScriptExhausted);
