@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "platform/platform.h"
+
 namespace picture {
 
 // Reads the named GIF87a file, switches to the 320x200 mode, loads its global
@@ -11,5 +13,9 @@ namespace picture {
 // gets ".gif".  The name is also the buffer of the raw reads, so it is
 // overwritten.  A file that cannot be shown ends the program with one line.
 void ShowGif(std::string& name);
+
+// The same for a picture file that is already open, such as one held in
+// memory: everything from the check of the signature on.
+void ShowGif(platform::File file);
 
 }  // namespace picture
