@@ -1,1 +1,463 @@
-// placeholder: being written
+// The window host.  The 320x200 screen is converted through the palette into
+// a streaming texture, enlarged by whole factors with nearest-neighbour
+// sampling into a render target (crisp, even pixels), and that picture is
+// scaled smoothly onto the largest 4:3 rectangle of the window, with black
+// bars around it.
+//
+// Repaints are lazy: a change only marks the screen dirty.  The key poll
+// presents a dirty screen before it waits, and a long run of drawing with no
+// key poll presents from Changed once a frame, so the user sees a picture
+// being built.  Events are read at both places, so closing the window ends the
+// program whether it waits for a key or draws.
+
+#include "platform/sdl_host.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <iostream>
+#include <optional>
+#include <utility>
+
+namespace platform {
+namespace window {
+
+Rect Letterbox(int outputWidth, int outputHeight) {
+  const int w = outputWidth < 1 ? 1 : outputWidth;
+  const int h = outputHeight < 1 ? 1 : outputHeight;
+  Rect r;
+  if (w * 3 >= h * 4) {  // wider than 4:3: bars left and right
+    r.h = h;
+    r.w = (h * 4 + 1) / 3;
+    if (r.w > w) r.w = w;
+  } else {  // taller: bars above and below
+    r.w = w;
+    r.h = (w * 3 + 2) / 4;
+    if (r.h > h) r.h = h;
+  }
+  if (r.w < 1) r.w = 1;
+  if (r.h < 1) r.h = 1;
+  r.x = (w - r.w) / 2;
+  r.y = (h - r.h) / 2;
+  return r;
+}
+
+Size Prescale(int targetWidth, int targetHeight) {
+  auto factor = [](int target, int source) {
+    const int f = (target + source - 1) / source;
+    return f < 1 ? 1 : f;
+  };
+  return {kWidth * factor(targetWidth, kWidth),
+          kHeight * factor(targetHeight, kHeight)};
+}
+
+std::uint8_t ShownComponent(std::uint8_t sixBit) {
+  const unsigned v = sixBit & 63u;
+  return static_cast<std::uint8_t>((v * 255u + 31u) / 63u);
+}
+
+std::string KeyForKeycode(std::int32_t keycode) {
+  auto scanKey = [](char code) { return std::string{'\0', code}; };
+  switch (keycode) {
+    case SDLK_RETURN:
+    case SDLK_RETURN2:
+    case SDLK_KP_ENTER:
+      return "\r";
+    case SDLK_BACKSPACE:
+      return "\b";
+    case SDLK_TAB:
+      return "\t";
+    case SDLK_ESCAPE:
+      return "\x1b";
+    case SDLK_UP:
+      return scanKey(scan::kUp);
+    case SDLK_DOWN:
+      return scanKey(scan::kDown);
+    case SDLK_LEFT:
+      return scanKey(scan::kLeft);
+    case SDLK_RIGHT:
+      return scanKey(scan::kRight);
+    case SDLK_HOME:
+      return scanKey(scan::kHome);
+    case SDLK_END:
+      return scanKey(scan::kEnd);
+    case SDLK_PAGEUP:
+      return scanKey(scan::kPageUp);
+    case SDLK_PAGEDOWN:
+      return scanKey(scan::kPageDown);
+    case SDLK_INSERT:
+      return scanKey(scan::kInsert);
+    case SDLK_DELETE:
+      return scanKey(scan::kDelete);
+    case SDLK_F11:
+      return scanKey(scan::kF11);
+    case SDLK_F12:
+      return scanKey(scan::kF12);
+    default:
+      break;
+  }
+  static constexpr std::array<SDL_Keycode, 10> kFunctionKeys = {
+      SDLK_F1, SDLK_F2, SDLK_F3, SDLK_F4, SDLK_F5,
+      SDLK_F6, SDLK_F7, SDLK_F8, SDLK_F9, SDLK_F10};
+  for (std::size_t i = 0; i < kFunctionKeys.size(); ++i) {
+    if (keycode == kFunctionKeys[i]) {
+      return scanKey(static_cast<char>(scan::kF1 + static_cast<int>(i)));
+    }
+  }
+  return "";
+}
+
+std::vector<std::string> KeysFromText(std::string_view utf8) {
+  std::vector<std::string> keys;
+  for (char c : utf8) {
+    const auto byte = static_cast<unsigned char>(c);
+    // Bytes of a multi-byte character are all 0x80 or above: dropped whole.
+    if (byte >= 32 && byte <= 126) keys.emplace_back(1, c);
+  }
+  return keys;
+}
+
+}  // namespace window
+
+namespace {
+
+// At most one present per display frame.
+constexpr Uint32 kFrameMs = 16;
+// An empty key poll waits this long for events.
+constexpr Uint32 kPollWaitMs = 10;
+constexpr int kOpenWidth = 960;
+constexpr int kOpenHeight = 720;
+
+struct WindowDeleter {
+  void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
+};
+struct RendererDeleter {
+  void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
+};
+struct TextureDeleter {
+  void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
+};
+using WindowPtr = std::unique_ptr<SDL_Window, WindowDeleter>;
+using RendererPtr = std::unique_ptr<SDL_Renderer, RendererDeleter>;
+using TexturePtr = std::unique_ptr<SDL_Texture, TextureDeleter>;
+
+[[noreturn]] void NoWindow(const char* what) {
+  throw NoDisplay{std::string(what) + ": " + SDL_GetError()};
+}
+
+// SDL's video subsystem, held for as long as the window exists.
+class VideoSubsystem {
+ public:
+  VideoSubsystem() {
+    // Behave as an ordinary desktop program: leave the compositor and the
+    // screen saver alone, and let Ctrl+C and SIGTERM end the process as they
+    // do any other.
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_APP_NAME, "QUORVEL");
+    // Without a display SDL would fall back to a driver that draws nowhere,
+    // and the program would wait for keys no one can press.  Only drivers
+    // that show something are tried (SDL_VIDEODRIVER set by the user still
+    // wins over this hint).
+    const std::string drivers = VisibleDrivers();
+    if (drivers.empty()) {
+      throw NoDisplay{"SDL has no video driver that shows a window"};
+    }
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      std::string reason = SDL_GetError();
+      if (std::getenv("DISPLAY") == nullptr &&
+          std::getenv("WAYLAND_DISPLAY") == nullptr) {
+        reason += " (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+      }
+      throw NoDisplay{reason};
+    }
+  }
+  ~VideoSubsystem() {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_Quit();
+  }
+  VideoSubsystem(const VideoSubsystem&) = delete;
+  VideoSubsystem& operator=(const VideoSubsystem&) = delete;
+
+ private:
+  static std::string VisibleDrivers() {
+    std::string list;
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+      const std::string_view name = SDL_GetVideoDriver(i);
+      if (name == "offscreen" || name == "dummy" || name == "evdev") continue;
+      if (!list.empty()) list += ',';
+      list += name;
+    }
+    return list;
+  }
+};
+
+// Everything that lives while the window is open, released in reverse order
+// of the members: textures, renderer, window, video subsystem.
+struct OpenWindow {
+  VideoSubsystem video;
+  WindowPtr window;
+  RendererPtr renderer;
+  TexturePtr screen;     // 320x200, nearest-neighbour
+  TexturePtr prescaled;  // whole-factor enlargement, smoothly scaled
+  window::Size prescaledSize;
+  bool targetsWork = true;
+};
+
+class WindowHost final : public Host {
+ public:
+  ~WindowHost() override { Close(); }
+
+  void EnterGraphics() override {
+    if (!open_) Open();
+    MarkDirty();
+  }
+
+  void Changed() override {
+    if (!open_) return;
+    const Uint32 now = SDL_GetTicks();
+    if (!dirty_) {
+      dirty_ = true;
+      dirtySince_ = now;
+      return;
+    }
+    // A long stretch of drawing: show it once a frame, and notice a close.
+    if (now - dirtySince_ >= kFrameMs && now - lastPresent_ >= kFrameMs) {
+      DrainEvents();
+      Present();
+    }
+  }
+
+  std::string PollKey() override {
+    if (!open_) {
+      // No window, no keyboard: still a short wait, not a busy loop.
+      SDL_Delay(kPollWaitMs);
+      return "";
+    }
+    if (keys_.empty()) {
+      // Show what was drawn before the wait, then sleep in the event wait
+      // until an event comes or the short wait (or the next frame) is over.
+      PresentIfDue();
+      Uint32 wait = kPollWaitMs;
+      if (dirty_) {
+        const Uint32 since = SDL_GetTicks() - lastPresent_;
+        wait = since >= kFrameMs ? 0 : std::min(wait, kFrameMs - since);
+      }
+      SDL_Event event;
+      if (SDL_WaitEventTimeout(&event, static_cast<int>(wait)) == 1) {
+        Handle(event);
+        DrainEvents();
+      }
+      PresentIfDue();
+    }
+    if (keys_.empty()) return "";
+    std::string key = std::move(keys_.front());
+    keys_.pop_front();
+    return key;
+  }
+
+  void WriteTerminal(std::string_view text) override {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+  }
+
+  std::string ReadTerminalLine() override {
+    std::string line;
+    if (!std::getline(std::cin, line)) return "";
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return line;
+  }
+
+  void Close() override {
+    open_.reset();
+    keys_.clear();
+    dirty_ = false;
+  }
+
+ private:
+  void Open() {
+    auto w = std::make_unique<OpenWindow>();
+    w->window.reset(SDL_CreateWindow("QUORVEL", SDL_WINDOWPOS_CENTERED,
+                                     SDL_WINDOWPOS_CENTERED, kOpenWidth,
+                                     kOpenHeight, SDL_WINDOW_RESIZABLE));
+    if (!w->window) NoWindow("creating the window failed");
+    SDL_SetWindowMinimumSize(w->window.get(), kWidth, kHeight);
+    w->renderer.reset(SDL_CreateRenderer(w->window.get(), -1, 0));
+    if (!w->renderer) NoWindow("no renderer for the window");
+    SDL_RendererInfo info;
+    w->targetsWork = SDL_GetRendererInfo(w->renderer.get(), &info) == 0 &&
+                     (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
+    open_ = std::move(w);
+    CreateScreenTexture();
+    SDL_StartTextInput();
+    lastPresent_ = SDL_GetTicks() - kFrameMs;
+  }
+
+  void CreateScreenTexture() {
+    open_->screen.reset(SDL_CreateTexture(
+        open_->renderer.get(), SDL_PIXELFORMAT_ARGB8888,
+        SDL_TEXTUREACCESS_STREAMING, kWidth, kHeight));
+    if (!open_->screen) NoWindow("no texture for the screen");
+    SDL_SetTextureScaleMode(open_->screen.get(), SDL_ScaleModeNearest);
+    open_->prescaled.reset();
+    open_->prescaledSize = {};
+  }
+
+  // Reads every waiting event without blocking.
+  void DrainEvents() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event) == 1) Handle(event);
+  }
+
+  void Handle(const SDL_Event& event) {
+    switch (event.type) {
+      case SDL_QUIT:
+        throw ProgramEnd{};
+      case SDL_WINDOWEVENT:
+        switch (event.window.event) {
+          case SDL_WINDOWEVENT_CLOSE:
+            throw ProgramEnd{};
+          case SDL_WINDOWEVENT_EXPOSED:
+          case SDL_WINDOWEVENT_SHOWN:
+          case SDL_WINDOWEVENT_RESTORED:
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+            MarkDirty();
+            break;
+          default:
+            break;
+        }
+        break;
+      case SDL_RENDER_DEVICE_RESET:
+        CreateScreenTexture();
+        MarkDirty();
+        break;
+      case SDL_RENDER_TARGETS_RESET:
+        MarkDirty();
+        break;
+      case SDL_KEYDOWN: {
+        const SDL_Keysym& k = event.key.keysym;
+        const bool enter = k.sym == SDLK_RETURN || k.sym == SDLK_KP_ENTER;
+        if (enter && (k.mod & KMOD_ALT) != 0) {
+          if (event.key.repeat == 0) ToggleFullScreen();
+          break;
+        }
+        std::string key = window::KeyForKeycode(k.sym);
+        if (!key.empty()) keys_.push_back(std::move(key));
+        break;
+      }
+      case SDL_TEXTINPUT:
+        for (std::string& key : window::KeysFromText(event.text.text)) {
+          keys_.push_back(std::move(key));
+        }
+        break;
+      default:
+        break;
+    }
+  }
+
+  void MarkDirty() {
+    if (!dirty_) dirtySince_ = SDL_GetTicks();
+    dirty_ = true;
+  }
+
+  void ToggleFullScreen() {
+    SDL_Window* w = open_->window.get();
+    const bool full = (SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN) != 0;
+    SDL_SetWindowFullscreen(w, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    MarkDirty();
+  }
+
+  void PresentIfDue() {
+    if (dirty_ && SDL_GetTicks() - lastPresent_ >= kFrameMs) Present();
+  }
+
+  void Present() {
+    dirty_ = false;
+    lastPresent_ = SDL_GetTicks();
+    SDL_Renderer* r = open_->renderer.get();
+    SDL_SetRenderTarget(r, nullptr);
+    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+    SDL_RenderClear(r);
+    if (DisplayMode() == kGraphicsMode && UploadScreen()) {
+      int outW = 0, outH = 0;
+      SDL_GetRendererOutputSize(r, &outW, &outH);
+      const window::Rect box = window::Letterbox(outW, outH);
+      const SDL_Rect dest{box.x, box.y, box.w, box.h};
+      if (SDL_Texture* crisp = Prescaled(box)) {
+        SDL_SetRenderTarget(r, crisp);
+        SDL_RenderCopy(r, open_->screen.get(), nullptr, nullptr);
+        SDL_SetRenderTarget(r, nullptr);
+        SDL_RenderCopy(r, crisp, nullptr, &dest);
+      } else {
+        SDL_RenderCopy(r, open_->screen.get(), nullptr, &dest);
+      }
+    }
+    SDL_RenderPresent(r);
+  }
+
+  // The whole-factor enlargement for the given rectangle, made anew when the
+  // window's size calls for other factors; null when the renderer cannot
+  // draw into textures (the screen is then scaled in one step).
+  SDL_Texture* Prescaled(const window::Rect& box) {
+    if (!open_->targetsWork) return nullptr;
+    const window::Size size = window::Prescale(box.w, box.h);
+    if (!open_->prescaled || !(open_->prescaledSize == size)) {
+      open_->prescaled.reset(SDL_CreateTexture(
+          open_->renderer.get(), SDL_PIXELFORMAT_ARGB8888,
+          SDL_TEXTUREACCESS_TARGET, size.w, size.h));
+      if (!open_->prescaled) {
+        open_->targetsWork = false;
+        return nullptr;
+      }
+      SDL_SetTextureScaleMode(open_->prescaled.get(), SDL_ScaleModeLinear);
+      open_->prescaledSize = size;
+    }
+    return open_->prescaled.get();
+  }
+
+  // The screen through the palette into the streaming texture.
+  bool UploadScreen() {
+    std::array<Uint32, 256> colours;
+    const auto palette = Palette();
+    for (std::size_t i = 0; i < colours.size(); ++i) {
+      colours[i] = 0xFF000000u |
+                   Uint32{window::ShownComponent(palette[3 * i])} << 16 |
+                   Uint32{window::ShownComponent(palette[3 * i + 1])} << 8 |
+                   Uint32{window::ShownComponent(palette[3 * i + 2])};
+    }
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(open_->screen.get(), nullptr, &pixels, &pitch) != 0) {
+      return false;
+    }
+    const auto screen = Screen();
+    auto* bytes = static_cast<unsigned char*>(pixels);
+    for (int y = 0; y < kHeight; ++y) {
+      auto* row = reinterpret_cast<Uint32*>(bytes + y * pitch);
+      const std::uint8_t* src = screen.data() + y * kWidth;
+      for (int x = 0; x < kWidth; ++x) row[x] = colours[src[x]];
+    }
+    SDL_UnlockTexture(open_->screen.get());
+    return true;
+  }
+
+  std::unique_ptr<OpenWindow> open_;
+  std::deque<std::string> keys_;
+  bool dirty_ = false;
+  Uint32 dirtySince_ = 0;
+  Uint32 lastPresent_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<Host> MakeWindowHost() {
+  return std::make_unique<WindowHost>();
+}
+
+}  // namespace platform
