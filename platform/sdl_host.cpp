@@ -127,8 +127,12 @@ namespace {
 
 // At most one present per display frame.
 constexpr Uint32 kFrameMs = 16;
-// An empty key poll waits this long for events.
+// An empty key poll waits this long for events; once nothing has happened
+// for a while, a little longer.  An event ends the wait at once either way,
+// so the longer wait only spares wake-ups of a program left at the menu.
 constexpr Uint32 kPollWaitMs = 10;
+constexpr Uint32 kIdleWaitMs = 30;
+constexpr Uint32 kIdleAfterMs = 2000;
 constexpr int kOpenWidth = 960;
 constexpr int kOpenHeight = 720;
 
@@ -191,6 +195,12 @@ class VideoSubsystem {
     for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
       const std::string_view name = SDL_GetVideoDriver(i);
       if (name == "offscreen" || name == "dummy" || name == "evdev") continue;
+      // Wayland cannot connect without either variable, and its library
+      // would only add a confusing line to the report.
+      if (name == "wayland" && std::getenv("WAYLAND_DISPLAY") == nullptr &&
+          std::getenv("XDG_RUNTIME_DIR") == nullptr) {
+        continue;
+      }
       if (!list.empty()) list += ',';
       list += name;
     }
@@ -244,9 +254,10 @@ class WindowHost final : public Host {
       // Show what was drawn before the wait, then sleep in the event wait
       // until an event comes or the short wait (or the next frame) is over.
       PresentIfDue();
-      Uint32 wait = kPollWaitMs;
+      const Uint32 now = SDL_GetTicks();
+      Uint32 wait = now - lastEvent_ >= kIdleAfterMs ? kIdleWaitMs : kPollWaitMs;
       if (dirty_) {
-        const Uint32 since = SDL_GetTicks() - lastPresent_;
+        const Uint32 since = now - lastPresent_;
         wait = since >= kFrameMs ? 0 : std::min(wait, kFrameMs - since);
       }
       SDL_Event event;
@@ -316,6 +327,7 @@ class WindowHost final : public Host {
   }
 
   void Handle(const SDL_Event& event) {
+    lastEvent_ = SDL_GetTicks();
     switch (event.type) {
       case SDL_QUIT:
         throw ProgramEnd{};
@@ -452,6 +464,7 @@ class WindowHost final : public Host {
   bool dirty_ = false;
   Uint32 dirtySince_ = 0;
   Uint32 lastPresent_ = 0;
+  Uint32 lastEvent_ = 0;
 };
 
 }  // namespace
