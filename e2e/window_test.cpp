@@ -98,7 +98,10 @@ class QuorvelWindow : public ::testing::Test {
     ASSERT_TRUE(window_) << "no window titled QUORVEL; stderr: "
                          << program_->Stderr();
     ASSERT_TRUE(window_->WaitForScreenPixel(160, 100, kSplashShown, 10s))
-        << "the splash picture did not show";
+        << "the splash picture did not show: screen pixel (160, 100) is "
+        << window_->SampleScreenPixel(160, 100).value_or(Rgb{1, 2, 3})
+        << " (1, 2, 3 when the window cannot be read); stderr: "
+        << program_->Stderr();
     window_->Focus();
   }
 

@@ -294,9 +294,12 @@ class WindowHost final : public Host {
  private:
   void Open() {
     auto w = std::make_unique<OpenWindow>();
-    w->window.reset(SDL_CreateWindow("QUORVEL", SDL_WINDOWPOS_CENTERED,
-                                     SDL_WINDOWPOS_CENTERED, kOpenWidth,
-                                     kOpenHeight, SDL_WINDOW_RESIZABLE));
+    // Hidden until the renderer exists: a renderer that needs another kind
+    // of window makes SDL replace the window, and the user (or a test looking
+    // for the window) should only ever see the final one.
+    w->window.reset(SDL_CreateWindow(
+        "QUORVEL", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kOpenWidth,
+        kOpenHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN));
     if (!w->window) NoWindow("creating the window failed");
     SDL_SetWindowMinimumSize(w->window.get(), kWidth, kHeight);
     w->renderer.reset(SDL_CreateRenderer(w->window.get(), -1, 0));
@@ -304,6 +307,7 @@ class WindowHost final : public Host {
     SDL_RendererInfo info;
     w->targetsWork = SDL_GetRendererInfo(w->renderer.get(), &info) == 0 &&
                      (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
+    SDL_ShowWindow(w->window.get());
     open_ = std::move(w);
     CreateScreenTexture();
     SDL_StartTextInput();
