@@ -2,15 +2,18 @@
 // first into data sub-blocks, become pixels written straight into the pixel
 // memory, in plain or interlaced row order.
 //
-// The routines of the decoder (ReadDataByte, ReadCode, PutPixel, AdvanceRow)
-// work on one RasterState that lives on DecodeRaster's stack.  They are
-// forced inline and the state never leaves this file, so the compiler keeps
-// the cursor and the bit reader in registers although every pixel is a byte
-// store; only the rare sub-block fetch is an out-of-line call.
+// The routines of the decoder (ReadDataByte, ReadCode, PutPixel) work on
+// small states that live on DecodeRaster's stack.  They are forced inline and
+// those states never leave this file, so the compiler keeps the bit reader
+// and the cursor in registers although every pixel is a byte store; only the
+// rare steps (the next sub-block, the next row) are out-of-line calls, on
+// states of their own.
 #include "picture/raster.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
+#include <limits>
 #include <span>
 #include <utility>
 
@@ -36,41 +39,70 @@ constexpr int kLastRow = platform::kHeight - 1;
 constexpr std::array<int, 4> kPassFirstRow = {0, 4, 2, 1};
 constexpr std::array<int, 4> kPassStep = {8, 8, 4, 2};
 
-struct RasterState {
-  // Sub-block reader: the block in hand, its length and the 1-based place of
-  // its next byte.
+// The sub-block reader and the bit reader.
+struct BitReader {
   platform::File* file;
+  // The data sub-block in hand: `next` is its next byte and `end` lies past
+  // its last, so next == end is "the position is past the block length"
+  // (always so at the start, when the block is still empty).
   std::uint8_t* block;
-  int blockLength = 0;
-  int blockPosition = 1;
-
-  // Bit reader: the current byte, of which the `pending` highest bits are not
-  // yet taken into a code.
+  const std::uint8_t* next;
+  const std::uint8_t* end;
+  // The current byte, of which the `pending` highest bits are not yet taken
+  // into a code.
   std::uint32_t currentByte = 0;
   int pending = 0;
   int width = 0;  // current code width, never above 12
   int mask = 0;   // 2^width - 1
-  const std::uint8_t* divisor;
-  const std::uint32_t* multiplier;
+  const LzwTables* tables;  // for the shift tables
+};
 
-  // Pixel cursor.  The fields of the image are 16-bit signed values; the
-  // cursor works in 64-bit arithmetic so that no sum of them wraps and x can
-  // run on without bound when it never meets the right edge.
-  std::int64_t x = 0;
+// The part of the pixel cursor that changes once a row.  The fields of the
+// image are 16-bit signed values; the cursor works in 64-bit arithmetic, so
+// that no sum of them wraps and x can run on without bound when it never
+// meets the right edge.
+struct Rows {
   std::int64_t y = 0;
-  std::int64_t rowBase = 0;  // 320 * y
-  // kWidth while y is a row of the screen, else 0: the pixel (x, y) is on
-  // the screen exactly when x, taken unsigned, is below it.
-  std::uint64_t visibleColumns = 0;
   std::int64_t left = 0;
   std::int64_t top = 0;
-  std::int64_t rightEdge = 0;  // left + width
   std::int64_t bottom = 0;     // top + height
+  std::int64_t rightEdge = 0;  // left + width
   int pass = 0;
   int passStep = 8;
   bool interlaced = false;
-  bool done = false;
   std::uint8_t* screen;
+};
+
+// Where the cursor stands at the start of a row.
+struct RowStart {
+  std::int64_t x;
+  std::uint8_t* row;  // pixel memory of row y (320 * y on), while on the screen
+  // kWidth while y is a row of the screen, else 0: the pixel (x, y) is on
+  // the screen exactly when x, taken unsigned, is below it.
+  std::uint64_t visibleColumns;
+  // Strings that end at or before this x can be copied to the row without
+  // the per-pixel tests (see PutString); the lowest value when none can.
+  std::int64_t fastEnd;
+  bool done;  // y > 199
+};
+
+// The part that changes with every pixel.
+struct Cursor {
+  std::int64_t x = 0;
+  std::int64_t rightEdge = 0;  // left + width
+  std::uint8_t* row = nullptr;
+  std::uint64_t visibleColumns = 0;
+  std::int64_t fastEnd = std::numeric_limits<std::int64_t>::min();
+  bool done = false;
+  Rows* rows;
+
+  QUORVEL_ALWAYS_INLINE void Start(const RowStart& start) {
+    x = start.x;
+    row = start.row;
+    visibleColumns = start.visibleColumns;
+    fastEnd = start.fastEnd;
+    done = start.done;
+  }
 };
 
 // The length byte of the next data sub-block, then the block itself in one
@@ -83,65 +115,99 @@ struct RasterState {
   return length;
 }
 
-QUORVEL_ALWAYS_INLINE std::uint32_t ReadDataByte(RasterState& s) {
-  if (s.blockPosition > s.blockLength) [[unlikely]] {
-    s.blockLength = FetchSubBlock(*s.file, s.block);
-    s.blockPosition = 1;
+QUORVEL_ALWAYS_INLINE std::uint32_t ReadDataByte(BitReader& r) {
+  if (r.next == r.end) [[unlikely]] {
+    const int length = FetchSubBlock(*r.file, r.block);
+    r.next = r.block;
+    r.end = r.block + length;
   }
-  return s.block[s.blockPosition++ - 1];
+  return *r.next++;
 }
 
-QUORVEL_ALWAYS_INLINE int ReadCode(RasterState& s) {
-  if (s.pending == 0) {
-    s.currentByte = ReadDataByte(s);
-    s.pending = 8;
+QUORVEL_ALWAYS_INLINE int ReadCode(BitReader& r) {
+  if (r.pending == 0) {
+    r.currentByte = ReadDataByte(r);
+    r.pending = 8;
   }
   // The pending high bits shifted down to bit 0: a division by d(pending).
   // The divisors are powers of two, so the division is a shift by the
   // divisor's exponent.
   std::uint32_t work =
-      s.currentByte >> std::countr_zero(unsigned{s.divisor[s.pending]});
-  while (s.pending < s.width) {
-    s.currentByte = ReadDataByte(s);
-    work |= s.currentByte * s.multiplier[s.pending];
-    s.pending += 8;
+      r.currentByte >> __builtin_ctz(unsigned{r.tables->divisor[r.pending]});
+  while (r.pending < r.width) {
+    r.currentByte = ReadDataByte(r);
+    work |= r.currentByte * r.tables->multiplier[r.pending];
+    r.pending += 8;
   }
-  s.pending -= s.width;
-  return static_cast<int>(work) & s.mask;
+  r.pending -= r.width;
+  return static_cast<int>(work) & r.mask;
 }
 
-QUORVEL_ALWAYS_INLINE void SetRow(RasterState& s) {
-  s.rowBase = platform::kWidth * s.y;
-  s.visibleColumns = (s.y >= 0 && s.y <= kLastRow) ? platform::kWidth : 0;
+RowStart RowOf(const Rows& rows) {
+  const bool onScreen = rows.y >= 0 && rows.y <= kLastRow;
+  // From x = left on, a string lands on the visible part of the row while it
+  // ends at or before column 320 and, when x is going to meet the right
+  // edge, at or before it.  On other rows no string ends early enough (x may
+  // be negative there).
+  std::int64_t fastEnd = std::numeric_limits<std::int64_t>::min();
+  if (onScreen && rows.left >= 0)
+    fastEnd = rows.rightEdge > rows.left
+                  ? std::min<std::int64_t>(platform::kWidth, rows.rightEdge)
+                  : platform::kWidth;
+  return {rows.left,
+          onScreen ? rows.screen + platform::kWidth * rows.y : rows.screen,
+          onScreen ? std::uint64_t{platform::kWidth} : 0, fastEnd,
+          rows.y > kLastRow};
 }
 
-QUORVEL_ALWAYS_INLINE void AdvanceRow(RasterState& s) {
-  if (!s.interlaced) {
-    s.y += 1;
+// Moves the cursor to the start of the next row of the image.  Out of line:
+// it runs once a row.
+[[gnu::noinline]] RowStart AdvanceRow(Rows& rows) {
+  if (!rows.interlaced) {
+    rows.y += 1;
   } else {
-    s.y += s.passStep;
+    rows.y += rows.passStep;
     // A pass whose first row lies at or below the bottom is skipped at once;
     // after pass 3 the step stays.
-    while (s.y >= s.bottom && s.pass < 3) {
-      ++s.pass;
-      s.y = s.top + kPassFirstRow[s.pass];
-      s.passStep = kPassStep[s.pass];
+    while (rows.y >= rows.bottom && rows.pass < 3) {
+      ++rows.pass;
+      rows.y = rows.top + kPassFirstRow[rows.pass];
+      rows.passStep = kPassStep[rows.pass];
     }
   }
-  s.x = s.left;
-  SetRow(s);
-  s.done = s.y > kLastRow;
+  return RowOf(rows);
 }
 
 // Places the low 8 bits of `value` at the cursor, when the cursor is on the
 // screen, and moves on.  The right edge is tested for equality only: an image
 // whose right edge x never meets (width 0, or a negative width) keeps all its
 // pixels on one row, and those from column 320 on are dropped.
-QUORVEL_ALWAYS_INLINE void PutPixel(RasterState& s, int value) {
-  if (static_cast<std::uint64_t>(s.x) < s.visibleColumns)
-    s.screen[s.rowBase + s.x] = static_cast<std::uint8_t>(value);
-  if (++s.x == s.rightEdge) [[unlikely]]
-    AdvanceRow(s);
+QUORVEL_ALWAYS_INLINE void PutPixel(Cursor& c, int value) {
+  if (static_cast<std::uint64_t>(c.x) < c.visibleColumns)
+    c.row[c.x] = static_cast<std::uint8_t>(value);
+  if (++c.x == c.rightEdge) [[unlikely]]
+    c.Start(AdvanceRow(*c.rows));
+}
+
+// Places a decoded string: its first pixel, then the output stack popped
+// down to empty, each as PutPixel would.  When the whole string lands on the
+// visible part of the current row and meets the right edge at most with its
+// last pixel (the common case), the pixels are copied without the per-pixel
+// tests.
+QUORVEL_ALWAYS_INLINE void PutString(Cursor& c, int first,
+                                     const std::int16_t* stack, int depth) {
+  const std::int64_t end = c.x + depth + 1;  // x after the string
+  if (end <= c.fastEnd) [[likely]] {
+    std::uint8_t* out = c.row + c.x;
+    *out++ = static_cast<std::uint8_t>(first);
+    while (depth > 0) *out++ = static_cast<std::uint8_t>(stack[--depth]);
+    c.x = end;
+    if (c.x == c.rightEdge) [[unlikely]]
+      c.Start(AdvanceRow(*c.rows));
+    return;
+  }
+  PutPixel(c, first);
+  while (depth > 0) PutPixel(c, stack[--depth]);
 }
 
 }  // namespace
@@ -166,23 +232,29 @@ void DecodeRaster(platform::File file, std::unique_ptr<LzwTables> tables,
   const int startMask = (1 << startWidth) - 1;
 
   std::array<std::uint8_t, kMaxSubBlock> block;
-  RasterState s;
-  s.file = &file;
-  s.block = block.data();
-  s.width = startWidth;
-  s.mask = startMask;
-  s.divisor = tables->divisor.data();
-  s.multiplier = tables->multiplier.data();
-  s.left = left;
-  s.top = top;
-  s.rightEdge = s.left + width;
-  s.bottom = s.top + height;
-  s.interlaced = interlaced;
-  s.x = s.left;
-  s.y = s.top;
-  SetRow(s);
+  BitReader r;
+  r.file = &file;
+  r.block = block.data();
+  r.next = r.end = block.data();
+  r.width = startWidth;
+  r.mask = startMask;
+  r.tables = tables.get();
+
+  Rows rows;
+  rows.left = left;
+  rows.top = top;
+  rows.y = top;
+  rows.bottom = rows.top + height;
+  rows.interlaced = interlaced;
   // Taken once: taking it marks the screen as changed.
-  s.screen = platform::PixelMemory().data();
+  rows.screen = platform::PixelMemory().data();
+  rows.rightEdge = rows.left + width;
+  Cursor c;
+  c.rows = &rows;
+  c.rightEdge = rows.rightEdge;
+  c.Start(RowOf(rows));
+  // The done flag starts false wherever the image begins.
+  c.done = false;
 
   std::int16_t* const prefix = tables->prefix.data();
   std::int16_t* const suffix = tables->suffix.data();
@@ -193,59 +265,64 @@ void DecodeRaster(platform::File file, std::unique_ptr<LzwTables> tables,
   int previousFirstPixel = 0;
 
   for (;;) {
-    const int code = ReadCode(s);
+    const int code = ReadCode(r);
     if (code == endCode) break;
     if (code == clearCode) {
       nextFreeCode = firstFreeCode;
-      s.width = startWidth;
-      s.mask = startMask;
+      r.width = startWidth;
+      r.mask = startMask;
       // The code after a clear is a pixel whatever its value, and adds no
       // table entry.
-      const int pixel = ReadCode(s);
+      const int pixel = ReadCode(r);
       previousCode = previousFirstPixel = pixel;
-      PutPixel(s, pixel);
+      PutPixel(c, pixel);
       if (pixel == endCode) break;
     } else {
       // Beyond the next free code nothing can be decoded: decoding ends
       // quietly, and what is drawn stays.
       if (code > nextFreeCode) break;
-      int depth = 0;
-      int current = code;
-      if (code == nextFreeCode) {
-        // The previous string followed by its own first pixel.
-        current = previousCode;
-        stack[depth++] = static_cast<std::int16_t>(previousFirstPixel);
+      if (code < clearCode) {
+        // A pixel of its own: no string to unwind.
+        previousFirstPixel = code;
+        PutPixel(c, code);
+      } else {
+        int depth = 0;
+        int current = code;
+        if (code == nextFreeCode) {
+          // The previous string followed by its own first pixel.
+          current = previousCode;
+          stack[depth++] = static_cast<std::int16_t>(previousFirstPixel);
+        }
+        // Every code and table entry is at most 4095, so `current` always
+        // indexes the tables.  A well-formed string pushes at most 4094
+        // entries; a malformed stream can make the table refer to itself
+        // (stale entries after a clear), and such a walk would never end.  It
+        // is cut before the stack is full and ends decoding quietly, drawing
+        // nothing of that code, like a code above the next free code.
+        while (current >= firstFreeCode) {
+          if (depth == kTableSize - 1) [[unlikely]]
+            return;
+          stack[depth++] = suffix[current];
+          current = prefix[current];
+        }
+        previousFirstPixel = current;
+        PutString(c, current, stack, depth);
       }
-      // Every code and table entry is at most 4095, so `current` always
-      // indexes the tables.  A well-formed string pushes at most 4094
-      // entries; a malformed stream can make the table refer to itself (stale
-      // entries after a clear), and such a walk would never end.  It is cut
-      // before the stack is full and ends decoding quietly, drawing nothing
-      // of that code, like a code above the next free code.
-      while (current >= firstFreeCode) {
-        if (depth == kTableSize - 1) [[unlikely]]
-          return;
-        stack[depth++] = suffix[current];
-        current = prefix[current];
-      }
-      previousFirstPixel = current;
-      PutPixel(s, current);
-      while (depth > 0) PutPixel(s, stack[--depth]);
 
       if (nextFreeCode < kTableSize) {
         prefix[nextFreeCode] = static_cast<std::int16_t>(previousCode);
         suffix[nextFreeCode] = static_cast<std::int16_t>(previousFirstPixel);
         ++nextFreeCode;
-        if (nextFreeCode > s.mask && s.width < kMaxCodeWidth) {
-          ++s.width;
-          s.mask = 2 * s.mask + 1;
+        if (nextFreeCode > r.mask && r.width < kMaxCodeWidth) {
+          ++r.width;
+          r.mask = 2 * r.mask + 1;
         }
       }
       previousCode = code;
     }
     // Looked at between codes only: the whole string in hand is placed
     // first, and its pixels below the screen are dropped.
-    if (s.done) break;
+    if (c.done) break;
   }
 }
 
