@@ -41,8 +41,8 @@ wait_for() {
 
 # The splash: the bundled picture when the checkout has one, else a plain
 # 320x200 GIF87a of one colour.
-if [ -f "$root/vesk.gif" ]; then
-  cp "$root/vesk.gif" "$work/vesk.gif"
+if [ -f "$root/assets/vesk.gif" ]; then
+  cp "$root/assets/vesk.gif" "$work/vesk.gif"
 else
   printf 'GIF87a\x40\x01\xc8\x00\x80\x00\x00\xf0\x8c\x3c\xff\xff\xff,\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x4c\x01\x00;' \
     > "$work/vesk.gif"
@@ -60,7 +60,7 @@ unset WAYLAND_DISPLAY SDL_VIDEODRIVER
 (cd "$work" && exec "$bin" </dev/null >"$work/quorvel.out" 2>"$work/quorvel.err") &
 quorvel_pid=$!
 
-find_window() { window="$(xdotool search --name '^QUORVEL$' 2>/dev/null | head -n1)"; [ -n "$window" ]; }
+find_window() { window="$(xdotool search --onlyvisible --name '^QUORVEL$' 2>/dev/null | head -n1)"; [ -n "$window" ]; }
 wait_for 200 find_window ||
   { echo "no QUORVEL window:" >&2; cat "$work/quorvel.err" >&2; exit 1; }
 
