@@ -238,9 +238,13 @@ class WindowHost final : public Host {
       return;
     }
     // A long stretch of drawing: show it once a frame, and notice a close.
+    // The caller announces a change before it makes it, so the screen stays
+    // dirty: the next key poll shows what is drawn after this present.
     if (now - dirtySince_ >= kFrameMs && now - lastPresent_ >= kFrameMs) {
       DrainEvents();
       Present();
+      dirty_ = true;
+      dirtySince_ = now;
     }
   }
 
