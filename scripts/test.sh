@@ -13,9 +13,8 @@ jobs="$(nproc)"
   clang libclang-rt-14-dev \
   xvfb xdotool libx11-dev libxtst-dev
 
-# Real GIF87a pictures from Debian packages for the differential test.
-export QUORVEL_TEST_GIFS="$root/build/test-gifs"
-"$root/scripts/fetch_test_gifs.sh" "$QUORVEL_TEST_GIFS"
+# Real GIF87a pictures from Debian packages, for the test against giflib.
+"$root/scripts/fetch_test_gifs.sh"
 
 status=0
 for kind in plain sanitize; do
