@@ -52,6 +52,7 @@ struct BitReader {
   // into a code.
   std::uint32_t currentByte = 0;
   int pending = 0;
+  std::uint32_t pendingValue = 0;  // those bits shifted down to bit 0
   int width = 0;  // current code width, never above 12
   int mask = 0;   // 2^width - 1
   const LzwTables* tables;  // for the shift tables
@@ -125,21 +126,24 @@ QUORVEL_ALWAYS_INLINE std::uint32_t ReadDataByte(BitReader& r) {
 }
 
 QUORVEL_ALWAYS_INLINE int ReadCode(BitReader& r) {
-  if (r.pending == 0) {
-    r.currentByte = ReadDataByte(r);
-    r.pending = 8;
-  }
-  // The pending high bits shifted down to bit 0: a division by d(pending).
-  // The divisors are powers of two, so the division is a shift by the
-  // divisor's exponent.
-  std::uint32_t work =
-      r.currentByte >> __builtin_ctz(unsigned{r.tables->divisor[r.pending]});
+  // The pending high bits of the current byte, shifted down to bit 0 (worked
+  // out at the end of the previous call, see below).  With no bits pending
+  // it is 0 and the loop fetches the code's first byte, which multiplied by
+  // m(0) is the byte itself, as if divided by d(8).
+  std::uint32_t work = r.pendingValue;
   while (r.pending < r.width) {
     r.currentByte = ReadDataByte(r);
     work |= r.currentByte * r.tables->multiplier[r.pending];
     r.pending += 8;
   }
   r.pending -= r.width;
+  // The next code's start: the current byte divided by d(pending).  The
+  // divisors are powers of two, so the division is a shift by the divisor's
+  // exponent.  Done here, it is out of the way of the code in hand.
+  r.pendingValue =
+      r.pending == 0
+          ? 0
+          : r.currentByte >> __builtin_ctz(unsigned{r.tables->divisor[r.pending]});
   return static_cast<int>(work) & r.mask;
 }
 
@@ -208,6 +212,18 @@ QUORVEL_ALWAYS_INLINE void PutString(Cursor& c, int first,
   }
   PutPixel(c, first);
   while (depth > 0) PutPixel(c, stack[--depth]);
+}
+
+// PutPixel for the common case first: a pixel before the fast end of the
+// row goes straight in.
+QUORVEL_ALWAYS_INLINE void PutOnePixel(Cursor& c, int value) {
+  if (c.x < c.fastEnd) [[likely]] {
+    c.row[c.x] = static_cast<std::uint8_t>(value);
+    if (++c.x == c.rightEdge) [[unlikely]]
+      c.Start(AdvanceRow(*c.rows));
+    return;
+  }
+  PutPixel(c, value);
 }
 
 }  // namespace
@@ -284,7 +300,7 @@ void DecodeRaster(platform::File file, std::unique_ptr<LzwTables> tables,
       if (code < clearCode) {
         // A pixel of its own: no string to unwind.
         previousFirstPixel = code;
-        PutPixel(c, code);
+        PutOnePixel(c, code);
       } else {
         int depth = 0;
         int current = code;
@@ -303,7 +319,9 @@ void DecodeRaster(platform::File file, std::unique_ptr<LzwTables> tables,
           if (depth == kTableSize - 1) [[unlikely]]
             return;
           stack[depth++] = suffix[current];
-          current = prefix[current];
+          // Entries are never negative: read unsigned, which saves a sign
+          // extension on the walk's chain of loads.
+          current = static_cast<std::uint16_t>(prefix[current]);
         }
         previousFirstPixel = current;
         PutString(c, current, stack, depth);

@@ -5,9 +5,11 @@
 // decoding into pixel memory); giflib's is DGifSlurp from memory through a
 // read callback, then the first image's indices placed on a 320x200 canvas
 // filled with the background index.  The goal is ours at most 0.5x giflib's
-// time on each picture; the ratios are printed at the end.
+// time on each picture; the ratios are printed at the end (with
+// --benchmark_repetitions=N, of the fastest of the N runs).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <iostream>
@@ -53,10 +55,11 @@ void Giflib(benchmark::State& state, const std::vector<std::uint8_t>* bytes) {
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
-    // One time per benchmark: the single run's, or the median of repetitions.
+    // One time per benchmark: the single run's, or with repetitions the
+    // fastest, which is the least disturbed by the rest of the machine.
     for (const Run& run : runs) {
       if (run.error_occurred) continue;
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "min") continue;
       times_[run.run_name.str()] = run.GetAdjustedRealTime();
     }
     ConsoleReporter::ReportRuns(runs);
@@ -97,11 +100,16 @@ int main(int argc, char** argv) {
     pictures[name] = ReadWholeFile(path);
     names.push_back(name);
   }
+  const auto fastest = [](const std::vector<double>& v) {
+    return *std::min_element(v.begin(), v.end());
+  };
   for (const std::string& name : names) {
     benchmark::RegisterBenchmark(("ours/" + name).c_str(), Ours, &pictures[name])
-        ->Unit(benchmark::kMicrosecond);
+        ->Unit(benchmark::kMicrosecond)
+        ->ComputeStatistics("min", fastest);
     benchmark::RegisterBenchmark(("giflib/" + name).c_str(), Giflib, &pictures[name])
-        ->Unit(benchmark::kMicrosecond);
+        ->Unit(benchmark::kMicrosecond)
+        ->ComputeStatistics("min", fastest);
   }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -1,8 +1,11 @@
 // ShowGif over arbitrary bytes.  Every input must end in one of the ways the
 // loader knows: the picture shown, one of its four lines printed before the
 // program ends, or the fatal "Illegal function call" of a raster that runs
-// out of data.  Anything else (another message, another exception, a
-// sanitizer report, a hang) is a finding.
+// out of data.  The screen and the palette must then be what the plain
+// step-by-step model of the loader gives.  Anything else (another message,
+// another exception, a difference from the model, a sanitizer report, a
+// hang) is a finding.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +13,7 @@
 #include <string>
 
 #include "picture/picture.h"
+#include "picture/tests/reference_decoder.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
 
@@ -21,9 +25,9 @@ namespace {
 }
 
 bool IsReaderLine(const std::string& text) {
-  for (const char* line : {"Not a GIF87a file.\n", "Bad screen descriptor.\n",
-                           "Unknown extension type.\n",
-                           "Can't handle local colormaps.\n"})
+  for (const char* line : {"Not a GIF87a file.", "Bad screen descriptor.",
+                           "Unknown extension type.",
+                           "Can't handle local colormaps."})
     if (text == line) return true;
   return false;
 }
@@ -31,23 +35,42 @@ bool IsReaderLine(const std::string& text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::span<const std::uint8_t> bytes(data, size);
   platform::HeadlessHost& host = platform::InstallHeadlessHost();
+  std::string ending;
   try {
-    picture::ShowGif(platform::File::FromBytes(std::span(data, size)));
+    picture::ShowGif(platform::File::FromBytes(bytes));
     if (!host.Terminal().empty()) Finding("shown, yet printed: " + host.Terminal());
     if (platform::DisplayMode() != platform::kGraphicsMode)
       Finding("shown, yet not in the 320x200 mode");
   } catch (const platform::ProgramEnd& end) {
     if (end.message.empty()) {
-      if (!IsReaderLine(host.Terminal()))
-        Finding("ended after printing: \"" + host.Terminal() + "\"");
+      std::string line = host.Terminal();
+      if (line.empty() || line.back() != '\n') Finding("ended without a line: \"" + line + "\"");
+      line.pop_back();
+      if (!IsReaderLine(line)) Finding("ended after printing: \"" + line + "\"");
       if (platform::DisplayMode() != platform::kTextMode)
         Finding("rejected after the mode was changed");
-    } else if (end.message != "Illegal function call") {
+      ending = line;
+    } else if (end.message == "Illegal function call") {
+      ending = end.message;
+    } else {
       Finding("fatal error: " + end.message);
     }
   } catch (...) {
     Finding("unexpected exception");
+  }
+
+  const auto model = picture::testing::ModelShow(bytes, platform::DefaultPalette());
+  if (ending != model.ending)
+    Finding("ended with \"" + ending + "\", the model with \"" + model.ending + "\"");
+  if (model.modeSet) {
+    const auto screen = platform::Screen();
+    if (!std::equal(screen.begin(), screen.end(), model.screen.begin()))
+      Finding("screen differs from the model's");
+    const auto palette = platform::Palette();
+    if (!std::equal(palette.begin(), palette.end(), model.palette.begin()))
+      Finding("palette differs from the model's");
   }
   return 0;
 }
