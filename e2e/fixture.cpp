@@ -35,23 +35,54 @@ Screen ExpectedMenu() {
   return s;
 }
 
-std::string Differences(const Image& window, const Screen& expected, int y0,
-                        int y1) {
+namespace {
+
+// How the window differs from the screen, `colour` giving each index's
+// colour in the window.
+template <typename ColourOf>
+std::string DifferencesIn(const Image& window, const Screen& expected, int y0,
+                          int y1, ColourOf colour) {
   std::ostringstream out;
   int count = 0;
   for (int y = y0; y <= y1; ++y) {
     for (int x = 0; x < platform::kWidth; ++x) {
-      const Rgb want = MenuColour(
-          expected[static_cast<std::size_t>(y * platform::kWidth + x)]);
+      const std::uint8_t index =
+          expected[static_cast<std::size_t>(y * platform::kWidth + x)];
+      const Rgb want = colour(index);
       const Rgb got = ScreenPixel(window, x, y);
       if (got != want && ++count <= 5) {
         out << " (" << x << "," << y << ") shows " << got << " not " << want
-            << ";";
+            << " (index " << int{index} << ");";
       }
     }
   }
   if (count == 0) return "";
   return std::to_string(count) + " pixels differ:" + out.str();
+}
+
+}  // namespace
+
+std::string Differences(const Image& window, const Screen& expected, int y0,
+                        int y1) {
+  return DifferencesIn(window, expected, y0, y1, MenuColour);
+}
+
+ShownColours ShownPalette(std::span<const std::uint8_t, 768> palette) {
+  auto shown = [](std::uint8_t v) {
+    return static_cast<std::uint8_t>((v * 255 + 31) / 63);
+  };
+  ShownColours colours;
+  for (std::size_t i = 0; i < colours.size(); ++i) {
+    colours[i] = {shown(palette[3 * i]), shown(palette[3 * i + 1]),
+                  shown(palette[3 * i + 2])};
+  }
+  return colours;
+}
+
+std::string Differences(const Image& window, const Screen& expected,
+                        const ShownColours& colours, int y0, int y1) {
+  return DifferencesIn(window, expected, y0, y1,
+                       [&](std::uint8_t index) { return colours[index]; });
 }
 
 std::vector<std::uint8_t> StandInSplash() { return PlainSplashGif(240, 140, 60); }

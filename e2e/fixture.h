@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,16 @@ Screen ExpectedMenu();
 // it shows it exactly, else the count and the first few differences.
 std::string Differences(const Image& window, const Screen& expected,
                         int y0 = 0, int y1 = platform::kHeight - 1);
+
+// The colours the window shows for a palette of 6-bit components: each
+// component v becomes the 8-bit (v * 255 + 31) / 63.
+using ShownColours = std::array<Rgb, 256>;
+ShownColours ShownPalette(std::span<const std::uint8_t, 768> palette);
+
+// The same for a screen in the palette's colours.
+std::string Differences(const Image& window, const Screen& expected,
+                        const ShownColours& colours, int y0 = 0,
+                        int y1 = platform::kHeight - 1);
 
 // quorvel on a virtual display of its own.  Start it from a test (wrapped in
 // ASSERT_NO_FATAL_FAILURE), or from SetUp of a derived fixture.

@@ -540,4 +540,39 @@ void Window::SendDeleteWindow() const {
   XSync(display_, False);
 }
 
+WindowCreations::WindowCreations(XDisplay* display) : display_(display) {
+  XSelectInput(display_, DefaultRootWindow(display_), SubstructureNotifyMask);
+  XSync(display_, False);
+}
+
+WindowCreations::~WindowCreations() {
+  XSelectInput(display_, DefaultRootWindow(display_), NoEventMask);
+  XSync(display_, True);  // and the events still queued are dropped
+}
+
+int WindowCreations::Count() {
+  XSync(display_, False);
+  XEvent event;
+  while (XCheckWindowEvent(display_, DefaultRootWindow(display_),
+                           SubstructureNotifyMask, &event)) {
+    if (event.type == CreateNotify) ++count_;
+  }
+  return count_;
+}
+
+int CountWindowsTitled(XDisplay* display, std::string_view title) {
+  ::Window root = 0, parent = 0;
+  ::Window* children = nullptr;
+  unsigned count = 0;
+  if (XQueryTree(display, DefaultRootWindow(display), &root, &parent,
+                 &children, &count) == 0) {
+    return 0;
+  }
+  int titled = 0;
+  for (unsigned i = 0; i < count; ++i)
+    titled += WindowTitle(display, children[i]) == title;
+  if (children != nullptr) XFree(children);
+  return titled;
+}
+
 }  // namespace e2e

@@ -209,4 +209,24 @@ class Window {
   XWindowId id_;
 };
 
+// Counts the top-level windows that any client creates on the display from
+// the counter's construction on, as the server reports them.
+class WindowCreations {
+ public:
+  explicit WindowCreations(XDisplay* display);
+  ~WindowCreations();
+  WindowCreations(const WindowCreations&) = delete;
+  WindowCreations& operator=(const WindowCreations&) = delete;
+  // Windows created so far; a round trip first, so every creation the server
+  // has made by now is counted.
+  int Count();
+
+ private:
+  XDisplay* display_;
+  int count_ = 0;
+};
+
+// The top-level windows with this exact title, mapped or not.
+int CountWindowsTitled(XDisplay* display, std::string_view title);
+
 }  // namespace e2e
