@@ -127,9 +127,9 @@ namespace {
 
 // At most one present per display frame.
 constexpr Uint32 kFrameMs = 16;
-// An empty key poll waits this long for events; once nothing has happened
-// for a while, a little longer.  An event ends the wait at once either way,
-// so the longer wait only spares wake-ups of a program left at the menu.
+// An empty key poll sleeps this long before it reads the events again; once
+// nothing has happened for a while, a little longer, which spares wake-ups of
+// a program left at the menu at the cost of a first key read up to 30 ms late.
 constexpr Uint32 kPollWaitMs = 10;
 constexpr Uint32 kIdleWaitMs = 30;
 constexpr Uint32 kIdleAfterMs = 2000;
@@ -255,18 +255,23 @@ class WindowHost final : public Host {
       return "";
     }
     if (keys_.empty()) {
-      // Show what was drawn before the wait, then sleep in the event wait
-      // until an event comes or the short wait (or the next frame) is over.
+      // Show what was drawn before the wait, read what came, and if no key
+      // came, sleep a short while (less when a repaint is due) and read
+      // again.  SDL's own timed event wait is not used: on X11 it wakes
+      // itself by sending a message to the window over a second connection,
+      // and when the window is destroyed before the server has handled that
+      // message, Xlib's error handler ends the process with status 1.
       PresentIfDue();
-      const Uint32 now = SDL_GetTicks();
-      Uint32 wait = now - lastEvent_ >= kIdleAfterMs ? kIdleWaitMs : kPollWaitMs;
-      if (dirty_) {
-        const Uint32 since = now - lastPresent_;
-        wait = since >= kFrameMs ? 0 : std::min(wait, kFrameMs - since);
-      }
-      SDL_Event event;
-      if (SDL_WaitEventTimeout(&event, static_cast<int>(wait)) == 1) {
-        Handle(event);
+      DrainEvents();
+      if (keys_.empty()) {
+        const Uint32 now = SDL_GetTicks();
+        Uint32 wait =
+            now - lastEvent_ >= kIdleAfterMs ? kIdleWaitMs : kPollWaitMs;
+        if (dirty_) {
+          const Uint32 since = now - lastPresent_;
+          wait = since >= kFrameMs ? 0 : std::min(wait, kFrameMs - since);
+        }
+        if (wait > 0) SDL_Delay(wait);
         DrainEvents();
       }
       PresentIfDue();
