@@ -13,10 +13,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 bin="$(realpath "${1:-$root/build/shell/quorvel}")"
 seconds="${2:-10}"
 [ -x "$bin" ] || { echo "no quorvel at $bin (build it first)" >&2; exit 2; }
-for tool in Xvfb xdotool xwd; do
-  command -v "$tool" >/dev/null ||
-    { echo "$tool is missing (Debian: xvfb, xdotool, x11-apps)" >&2; exit 2; }
-done
+"$root/scripts/install_packages.sh" xvfb xdotool x11-apps
 
 work="$(mktemp -d)"
 xvfb_pid=""
