@@ -1,3 +1,5 @@
+// Game Genie codes: the nibble table, the bit layouts and the conversion
+// chains, all working on texts.
 #include "codes/codes.h"
 
 #include <array>

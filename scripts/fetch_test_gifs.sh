@@ -29,7 +29,7 @@ for package in "${packages[@]}"; do
   if ! compgen -G "$debs/${package}_*.deb" >/dev/null; then
     if ! download "$package"; then
       if [ "$updated" = no ]; then
-        apt-get update -qq
+        if [ "$(id -u)" -eq 0 ]; then apt-get update -qq; else sudo apt-get update -qq; fi
         updated=yes
       fi
       download "$package"
