@@ -8,28 +8,54 @@
 // and the cursor in registers although every pixel is a byte store; only the
 // rare steps (the next sub-block, the next row) are out-of-line calls, on
 // states of their own.
+//
+// The string table and the output stack alone define what is drawn: a code
+// is unwound through its chain of prefixes onto the stack.  That walk is a
+// chain of dependent loads, one per pixel, so the decoder also keeps the
+// string cache (StringCache): the ready pixels of every string whose chain
+// is fixed, drawn with a few wide copies.  Codes the cache does not hold
+// are unwound as before.
 #include "picture/raster.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstddef>
+#include <cstring>
 #include <limits>
 #include <span>
 #include <utility>
 
 namespace picture {
 
-std::unique_ptr<LzwTables> MakeLzwTables() {
+namespace {
+
+// The string cache's bytes: first the 256 one-pixel strings 0..255, which
+// the codes below the first free code point into, then the strings of the
+// table entries, then some slack that the 16-byte copies may run into.
+constexpr std::size_t kOnePixelStrings = 256;
+constexpr std::size_t kCacheSlack = 64;
+
+}  // namespace
+
+std::unique_ptr<LzwTables> MakeLzwTables(std::size_t stringCacheBytes) {
   auto tables = std::make_unique<LzwTables>();
   for (int k = 1; k <= 8; ++k)
     tables->divisor[k] = static_cast<std::uint8_t>(1u << (8 - k));
   for (int k = 0; k < kMaxCodeWidth; ++k) tables->multiplier[k] = 1u << k;
+  // Offsets are 32-bit.
+  stringCacheBytes = std::min<std::size_t>(stringCacheBytes, std::size_t{1} << 30);
+  tables->stringCapacity = stringCacheBytes;
+  // Not zeroed here: the decoder zeroes the bytes as it comes to them (see
+  // StringCache), so a picture pays only for the part it uses.
+  tables->stringBytes = std::make_unique_for_overwrite<std::uint8_t[]>(
+      kOnePixelStrings + stringCacheBytes + kCacheSlack);
   return tables;
 }
 
 namespace {
 
 #define QUORVEL_ALWAYS_INLINE [[gnu::always_inline]] inline
+#define QUORVEL_ALWAYS_INLINE_LAMBDA __attribute__((always_inline))
 
 constexpr int kMaxSubBlock = 255;
 constexpr int kLastRow = platform::kHeight - 1;
@@ -131,10 +157,20 @@ QUORVEL_ALWAYS_INLINE int ReadCode(BitReader& r) {
   // it is 0 and the loop fetches the code's first byte, which multiplied by
   // m(0) is the byte itself, as if divided by d(8).
   std::uint32_t work = r.pendingValue;
-  while (r.pending < r.width) {
-    r.currentByte = ReadDataByte(r);
-    work |= r.currentByte * r.tables->multiplier[r.pending];
-    r.pending += 8;
+  if (r.end - r.next >= 2) [[likely]] {
+    // A code takes at most two more bytes: with two left in the block, the
+    // bytes are taken without the look at the block's end.
+    while (r.pending < r.width) {
+      r.currentByte = *r.next++;
+      work |= r.currentByte * r.tables->multiplier[r.pending];
+      r.pending += 8;
+    }
+  } else {
+    while (r.pending < r.width) {
+      r.currentByte = ReadDataByte(r);
+      work |= r.currentByte * r.tables->multiplier[r.pending];
+      r.pending += 8;
+    }
   }
   r.pending -= r.width;
   // The next code's start: the current byte divided by d(pending).  The
@@ -214,16 +250,141 @@ QUORVEL_ALWAYS_INLINE void PutString(Cursor& c, int first,
   while (depth > 0) PutPixel(c, stack[--depth]);
 }
 
-// PutPixel for the common case first: a pixel before the fast end of the
-// row goes straight in.
-QUORVEL_ALWAYS_INLINE void PutOnePixel(Cursor& c, int value) {
-  if (c.x < c.fastEnd) [[likely]] {
-    c.row[c.x] = static_cast<std::uint8_t>(value);
-    if (++c.x == c.rightEdge) [[unlikely]]
+// Sixteen bytes, for the copies in and out of the string cache.
+typedef std::uint8_t Bytes16 __attribute__((vector_size(16)));
+
+QUORVEL_ALWAYS_INLINE Bytes16 Load16(const std::uint8_t* from) {
+  Bytes16 v;
+  std::memcpy(&v, from, sizeof v);
+  return v;
+}
+
+QUORVEL_ALWAYS_INLINE void Store16(std::uint8_t* to, Bytes16 v) {
+  std::memcpy(to, &v, sizeof v);
+}
+
+// Copies exactly n >= 4 bytes with a few fixed-size moves that may overlap
+// each other, and no call.
+QUORVEL_ALWAYS_INLINE void CopyExact(std::uint8_t* to, const std::uint8_t* from,
+                                     std::size_t n) {
+  if (n <= 8) {
+    std::uint32_t a, b;
+    std::memcpy(&a, from, 4);
+    std::memcpy(&b, from + n - 4, 4);
+    std::memcpy(to, &a, 4);
+    std::memcpy(to + n - 4, &b, 4);
+  } else if (n <= 16) {
+    std::uint64_t a, b;
+    std::memcpy(&a, from, 8);
+    std::memcpy(&b, from + n - 8, 8);
+    std::memcpy(to, &a, 8);
+    std::memcpy(to + n - 8, &b, 8);
+  } else {
+    for (std::size_t i = 0; i + 16 < n; i += 16) Store16(to + i, Load16(from + i));
+    Store16(to + n - 16, Load16(from + n - 16));
+  }
+}
+
+// The string cache over the tables' CachedString entries and bytes.  A code
+// is cached while its string is fixed: a code below the first free code is
+// a one-pixel string of its own, and a table entry written since the last
+// clear code is fixed when its prefix was cached when it was written.  Its
+// string is then the prefix's string followed by the entry's suffix pixel.
+// Every other entry (one whose prefix, a pixel taken after a clear code, is
+// a code of the table not yet written since, whose walk goes through stale
+// entries and changes as the table fills; and everything built on it) is
+// left uncached, as is everything once the bytes are used up; such codes
+// are unwound through the table exactly as without the cache.
+struct StringCache {
+  CachedString* strings;
+  std::uint8_t* bytes;
+  std::size_t top;          // where the next string goes
+  std::size_t limit;        // strings must end at or before it
+  std::size_t zeroedUpTo;   // the bytes below it have been written
+  std::size_t allocated;    // the whole buffer, slack included
+  // Strings may end at or before it without a look at `limit` or
+  // `zeroedUpTo`: the lower of `limit` and 32 bytes before `zeroedUpTo`.
+  std::size_t ready;
+
+  bool Has(int code) const { return strings[code].length() != 0; }
+
+  // Forgets the strings of the entries firstFree..nextFree-1 (a clear code).
+  void Forget(int firstFree, int nextFree) {
+    std::fill(strings + firstFree, strings + nextFree, CachedString{});
+    top = kOnePixelStrings;
+  }
+
+  // The previous code's string, already copied to `top` as the start of the
+  // next entry (it is that entry's prefix); length 0 when the previous code
+  // is not cached or the bytes have no room for the entry.
+  CachedString staged;
+
+  // Stages the string of the code just drawn, `p` (see `staged`): copied
+  // while its place is at hand, so that the next entry needs only its last
+  // pixel.
+  QUORVEL_ALWAYS_INLINE void Stage(CachedString p) {
+    staged = CachedString{};
+    const std::size_t prefixLength = p.length();
+    if (prefixLength - 1 >= std::size_t{kTableSize} - 2) [[unlikely]]
+      return;
+    const std::size_t room = (prefixLength + 16) & ~std::size_t{15};
+    if (top + room > ready) [[unlikely]]
+      if (!MakeRoom(room)) return;
+    const std::uint8_t* from = bytes + p.offset();
+    std::uint8_t* to = bytes + top;
+    for (std::size_t i = 0; i < prefixLength; i += 16) Store16(to + i, Load16(from + i));
+    staged = p;
+  }
+
+  // Caches the new entry `code`, the staged string followed by `suffix`,
+  // when there is one.
+  QUORVEL_ALWAYS_INLINE void Add(int code, int suffix) {
+    const std::size_t prefixLength = staged.length();
+    if (prefixLength == 0) return;
+    bytes[top + prefixLength] = static_cast<std::uint8_t>(suffix);
+    strings[code] = staged.Extended(static_cast<std::uint32_t>(top));
+    top += (prefixLength + 16) & ~std::size_t{15};
+    staged = CachedString{};
+  }
+
+  // Whether `room` more bytes fit.  The copies read whole 16-byte pieces,
+  // those of a string's own room (a one-pixel string's piece runs on into
+  // the first strings' room); the bytes are zeroed ahead of them, a few
+  // kilobytes at a time, so that no copy reads a byte never written.
+  [[gnu::noinline]] bool MakeRoom(std::size_t room) {
+    if (top + room > limit) return false;
+    const std::size_t end = std::min(
+        allocated, std::max(top + room + 32, zeroedUpTo + std::size_t{4096}));
+    std::fill(bytes + zeroedUpTo, bytes + end, std::uint8_t{0});
+    zeroedUpTo = end;
+    ready = std::min(limit, zeroedUpTo - 32);
+    return true;
+  }
+};
+
+// Places a cached string, as PutPixel would place each of its pixels.  When
+// the whole string lands on the visible part of the current row and meets
+// the right edge at most with its last pixel, it is copied without a call:
+// one of up to three pixels as its bytes 0, n/2 and n-1, which cover them.
+QUORVEL_ALWAYS_INLINE void PutCached(Cursor& c, CachedString string,
+                                     const std::uint8_t* bytes) {
+  const std::size_t n = string.length();
+  const std::int64_t end = c.x + static_cast<std::int64_t>(n);
+  if (end <= c.fastEnd) [[likely]] {
+    std::uint8_t* to = c.row + c.x;
+    if (n <= 3) {
+      to[0] = bytes[0];
+      to[n / 2] = bytes[n / 2];
+      to[n - 1] = bytes[n - 1];
+    } else {
+      CopyExact(to, bytes, n);
+    }
+    c.x = end;
+    if (c.x == c.rightEdge) [[unlikely]]
       c.Start(AdvanceRow(*c.rows));
     return;
   }
-  PutPixel(c, value);
+  for (std::size_t i = 0; i < n; ++i) PutPixel(c, bytes[i]);
 }
 
 }  // namespace
@@ -276,31 +437,88 @@ void DecodeRaster(platform::File file, std::unique_ptr<LzwTables> tables,
   std::int16_t* const suffix = tables->suffix.data();
   std::int16_t* const stack = tables->stack.data();
 
+  StringCache cache;
+  cache.strings = tables->strings.data();
+  cache.bytes = tables->stringBytes.get();
+  cache.top = kOnePixelStrings;
+  cache.limit = kOnePixelStrings + tables->stringCapacity;
+  cache.allocated = cache.limit + kCacheSlack;
+  cache.zeroedUpTo = kOnePixelStrings;
+  cache.ready = 0;
+  cache.staged = CachedString{};
+  // The one-pixel strings: every code below the first free code (the clear
+  // and end codes too, which can be taken as pixels after a clear code) is
+  // its own pixel.  The table entries start uncached.
+  for (std::size_t v = 0; v < kOnePixelStrings; ++v)
+    cache.bytes[v] = static_cast<std::uint8_t>(v);
+  for (int v = 0; v < firstFreeCode; ++v)
+    cache.strings[v] = {static_cast<std::uint32_t>(v & 0xFF), 1,
+                        static_cast<std::uint16_t>(v)};
+  // The previous code starts as 0, a one-pixel string.
+  cache.Stage(cache.strings[0]);
+
   int nextFreeCode = firstFreeCode;
   int previousCode = 0;
   int previousFirstPixel = 0;
+  // The width grows once the next free code is above this: the current
+  // mask while the width is below 12, else a value it never reaches.
+  const int startGrowAbove = startWidth < kMaxCodeWidth ? startMask : kTableSize;
+  int growAbove = startGrowAbove;
+
+  // The table entry for the string just drawn: the previous string followed
+  // by the first pixel of this one.  The width grows once the next free code
+  // no longer fits it, up to 12 bits.
+  const auto addEntry = [&](int firstPixel) QUORVEL_ALWAYS_INLINE_LAMBDA {
+    if (nextFreeCode < kTableSize) {
+      prefix[nextFreeCode] = static_cast<std::int16_t>(previousCode);
+      suffix[nextFreeCode] = static_cast<std::int16_t>(firstPixel);
+      cache.Add(nextFreeCode, firstPixel);
+      ++nextFreeCode;
+      if (nextFreeCode > growAbove) {
+        ++r.width;
+        r.mask = 2 * r.mask + 1;
+        growAbove = r.width < kMaxCodeWidth ? r.mask : kTableSize;
+      }
+    }
+  };
 
   for (;;) {
     const int code = ReadCode(r);
-    if (code == endCode) break;
-    if (code == clearCode) {
+    if (static_cast<unsigned>(code - clearCode) < 2) [[unlikely]] {
+      if (code == endCode) break;
+      cache.Forget(firstFreeCode, nextFreeCode);
       nextFreeCode = firstFreeCode;
       r.width = startWidth;
       r.mask = startMask;
+      growAbove = startGrowAbove;
       // The code after a clear is a pixel whatever its value, and adds no
       // table entry.
       const int pixel = ReadCode(r);
       previousCode = previousFirstPixel = pixel;
       PutPixel(c, pixel);
       if (pixel == endCode) break;
+      cache.Stage(cache.strings[pixel]);
     } else {
       // Beyond the next free code nothing can be decoded: decoding ends
       // quietly, and what is drawn stays.
       if (code > nextFreeCode) break;
-      if (code < clearCode) {
-        // A pixel of its own: no string to unwind.
-        previousFirstPixel = code;
-        PutOnePixel(c, code);
+      bool entryAdded = false;
+      if (code == nextFreeCode && cache.staged.length() != 0) {
+        // The previous string followed by its own first pixel, which is
+        // also the entry this code adds: with the previous string staged,
+        // the entry is added first and then drawn like any other code.
+        addEntry(previousFirstPixel);
+        entryAdded = true;
+      }
+      if (cache.Has(code)) [[likely]] {
+        // The entry first (it needs only the first pixel), while the
+        // previous string is still the one staged; then the string, which
+        // becomes the staged one.
+        const CachedString string = cache.strings[code];
+        previousFirstPixel = string.first();
+        if (!entryAdded) addEntry(previousFirstPixel);
+        PutCached(c, string, cache.bytes + string.offset());
+        cache.Stage(string);
       } else {
         int depth = 0;
         int current = code;
@@ -325,16 +543,11 @@ void DecodeRaster(platform::File file, std::unique_ptr<LzwTables> tables,
         }
         previousFirstPixel = current;
         PutString(c, current, stack, depth);
-      }
-
-      if (nextFreeCode < kTableSize) {
-        prefix[nextFreeCode] = static_cast<std::int16_t>(previousCode);
-        suffix[nextFreeCode] = static_cast<std::int16_t>(previousFirstPixel);
-        ++nextFreeCode;
-        if (nextFreeCode > r.mask && r.width < kMaxCodeWidth) {
-          ++r.width;
-          r.mask = 2 * r.mask + 1;
-        }
+        // The entry after the walk, which may go through the next free
+        // code's slot; an unwound string is not cached, nor what is built on
+        // it.
+        if (!entryAdded) addEntry(previousFirstPixel);
+        cache.staged = CachedString{};
       }
       previousCode = code;
     }

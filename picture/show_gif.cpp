@@ -122,8 +122,9 @@ void ShowGif(std::string& name) {
   ShowOpenGif(std::move(file), std::move(tables), name);
 }
 
-void ShowGif(platform::File file) {
-  auto tables = MakeLzwTables();
+void ShowGif(platform::File file) { ShowGif(std::move(file), MakeLzwTables()); }
+
+void ShowGif(platform::File file, std::unique_ptr<LzwTables> tables) {
   std::string buffer;
   ShowOpenGif(std::move(file), std::move(tables), buffer);
 }

@@ -2,7 +2,13 @@
 // generated files: random geometry (also negative, huge and zero fields),
 // both row orders, minimum code sizes 0 to 13, random codes around the next
 // free code with clears and end codes, random sub-block sizes and cuts.
+// The decoder's string cache gets its own cases: clear codes followed by a
+// large first code (whose strings go through entries not yet written), long
+// strings made of runs of the next free code on narrow images, so that they
+// cross row ends and the screen's edges, and a cache too small to hold a
+// table's strings, so that the decoder falls back on unwinding them.
 #include <algorithm>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -10,7 +16,9 @@
 #include <gtest/gtest.h>
 
 #include "picture/picture.h"
+#include "picture/raster.h"
 #include "picture/tests/gif_writer.h"
+#include "picture/tests/giflib_reference.h"
 #include "picture/tests/reference_decoder.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
@@ -34,6 +42,8 @@ Bytes RandomGif(std::mt19937& rng) {
     d = {pick(300, 330) & 0xFFFF, pick(180, 210), pick(0, 40), pick(0, 40)};
   } else if (shape == 2) {  // negative position
     d = {65536 - pick(1, 20), 65536 - pick(1, 20), pick(1, 60), pick(1, 60)};
+  } else if (shape == 3) {  // narrow, so that long strings cross row ends
+    d = {pick(0, 1) ? pick(0, 330) : 65536 - pick(1, 20), pick(0, 205), pick(1, 9), pick(1, 250)};
   } else {
     d = {pick(0, 100), pick(0, 150), pick(1, 320), pick(1, 200)};
   }
@@ -58,8 +68,18 @@ Bytes RandomGif(std::mt19937& rng) {
     else if (kind < 55) c.Code(pick(std::max(c.FirstFree(), c.NextFree() - 50), c.NextFree()));
     else if (kind < 85) c.Code(pick(c.FirstFree(), c.NextFree()));
     else if (kind < 88) c.Code(c.NextFree());                          // the next free code
-    else if (kind < 90) c.Clear();
-    else if (kind < 100) c.Code(pick(c.FirstFree(), c.NextFree()));
+    else if (kind < 89) c.Clear();
+    else if (kind < 90) {
+      // A clear code and then any code as its pixel, also one of the table
+      // range: the entries built on it go through entries not yet written.
+      c.Clear();
+      c.Code(pick(0, (1 << c.Width()) - 1));
+    }
+    else if (kind < 98) c.Code(pick(c.FirstFree(), c.NextFree()));
+    else if (kind < 100) {
+      // A run of the next free code: ever longer strings.
+      for (int run = pick(1, 60); run > 0; --run) c.Code(c.NextFree());
+    }
     else c.Code(pick(0, (1 << c.Width()) - 1));  // anything at this width
   }
   if (pick(0, 3) != 0) c.End();
@@ -70,7 +90,12 @@ Bytes RandomGif(std::mt19937& rng) {
   return gif;
 }
 
-TEST(Model, ShowGifMatchesTheStepByStepModel) {
+// The decoder's string cache only makes decoding faster: with any room for
+// it, down to none, every file must give what the model gives.
+class Model : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(Model, ShowGifMatchesTheStepByStepModel) {
+  const std::size_t cacheBytes = GetParam();
   std::mt19937 rng(20240613);
   int pictures = 0, errors = 0, messages = 0;
   for (int i = 0; i < 3000; ++i) {
@@ -79,7 +104,7 @@ TEST(Model, ShowGifMatchesTheStepByStepModel) {
     platform::HeadlessHost& host = platform::InstallHeadlessHost();
     std::string ending;
     try {
-      ShowGif(platform::File::FromBytes(gif));
+      ShowGif(platform::File::FromBytes(gif), MakeLzwTables(cacheBytes));
     } catch (const platform::ProgramEnd& end) {
       ending = end.message.empty() ? host.Terminal() : end.message;
       if (!ending.empty() && ending.back() == '\n') ending.pop_back();
@@ -102,6 +127,74 @@ TEST(Model, ShowGifMatchesTheStepByStepModel) {
   EXPECT_GT(pictures, 500);
   EXPECT_GT(errors, 200);
   EXPECT_GT(messages, 50);
+}
+
+// The real cache, one that fills within a table's strings, one that holds
+// only a few short strings, and none at all.
+INSTANTIATE_TEST_SUITE_P(StringCache, Model,
+                         ::testing::Values(kStringCacheBytes, 2000, 40, 0));
+
+// After a clear code the first code is a pixel whatever its value.  One in
+// the table range (300 here) becomes the prefix of the next entry, whose
+// string then runs through slot 300: stale from the last generation at
+// first, then the entry written there.  Such strings must follow the table
+// as it changes, with any room for the cache.
+TEST(ModelOnChains, ThroughEntriesNotYetWrittenAfterAClear) {
+  CodeStream c(8);
+  c.Clear();
+  // A first generation that fills the slots up to 400 with long strings.
+  c.Code(7).Code(8);
+  while (c.NextFree() <= 400)
+    c.Code(std::max(c.FirstFree(), c.NextFree() - 1 - c.NextFree() % 3));
+  c.Clear();
+  c.Code(300);  // a pixel (300 & 0xFF), and the prefix of entry 258
+  c.Code(5);    // entry 258: slot 300's string then 5
+  c.Code(258);  // through the stale slot 300
+  c.Code(c.NextFree());
+  while (c.NextFree() <= 302) c.Code(c.NextFree() % 2 ? 9 : c.NextFree() - 1);
+  c.Code(258);  // slot 300 is written now
+  c.Code(259).Code(c.NextFree()).Code(300).Code(258);
+  c.End();
+  GifBuilder b;
+  b.Header(0x87).ColourMap(256).Image({0, 0, 320, 200}, c).Trailer();
+  const Bytes gif = b.bytes();
+  const ModelResult want = ModelShow(gif, platform::DefaultPalette());
+  ASSERT_EQ(want.ending, "");
+  for (const std::size_t cacheBytes : {kStringCacheBytes, std::size_t{0}}) {
+    platform::InstallHeadlessHost();
+    ShowGif(platform::File::FromBytes(gif), MakeLzwTables(cacheBytes));
+    const auto screen = platform::Screen();
+    EXPECT_TRUE(std::equal(screen.begin(), screen.end(), want.screen.begin()))
+        << cacheBytes << " bytes of cache";
+  }
+}
+
+// The real pictures, decoded with a cache that fills part-way through each
+// table generation, against the model.
+TEST(ModelOnRealPictures, MatchWithASmallStringCache) {
+  const auto dir = TestGifDir(QUORVEL_TEST_GIFS_DIR);
+  std::vector<std::filesystem::path> files = {
+      std::filesystem::path(QUORVEL_SOURCE_DIR) / "assets" / "vesk.gif"};
+  if (std::filesystem::exists(dir))
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+      if (entry.path().extension() == ".gif") files.push_back(entry.path());
+  for (const auto& file : files) {
+    const Bytes gif = ReadWholeFile(file);
+    const ModelResult want = ModelShow(gif, platform::DefaultPalette());
+    for (const std::size_t cacheBytes : {std::size_t{0}, std::size_t{3000}, std::size_t{20000}}) {
+      platform::InstallHeadlessHost();
+      std::string ending;
+      try {
+        ShowGif(platform::File::FromBytes(gif), MakeLzwTables(cacheBytes));
+      } catch (const platform::ProgramEnd& end) {
+        ending = end.message;
+      }
+      ASSERT_EQ(ending, want.ending) << file;
+      const auto screen = platform::Screen();
+      ASSERT_TRUE(std::equal(screen.begin(), screen.end(), want.screen.begin()))
+          << file << " with " << cacheBytes << " bytes of cache";
+    }
+  }
 }
 
 }  // namespace
