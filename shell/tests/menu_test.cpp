@@ -14,6 +14,7 @@
 namespace {
 
 using platform::ReadTextRow;
+using shelltest::CountIn;
 using shelltest::PixelAt;
 using shelltest::RunMenu;
 using shelltest::Stop;
@@ -27,13 +28,6 @@ std::vector<int> ColoursIn(int x1, int y1, int x2, int y2) {
   for (int c = 0; c < 256; ++c)
     if (seen[static_cast<std::size_t>(c)]) colours.push_back(c);
   return colours;
-}
-
-int CountIn(int x1, int y1, int x2, int y2, int colour) {
-  int n = 0;
-  for (int y = y1; y <= y2; ++y)
-    for (int x = x1; x <= x2; ++x) n += PixelAt(x, y) == colour;
-  return n;
 }
 
 // Leftmost and rightmost column holding `colour` in rows y1-y2, or -1.

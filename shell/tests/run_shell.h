@@ -55,4 +55,12 @@ inline std::uint8_t PixelAt(int x, int y) {
   return platform::Screen()[static_cast<std::size_t>(y * platform::kWidth + x)];
 }
 
+// How many pixels of the rectangle hold the colour.
+inline int CountIn(int x1, int y1, int x2, int y2, int colour) {
+  int n = 0;
+  for (int y = y1; y <= y2; ++y)
+    for (int x = x1; x <= x2; ++x) n += PixelAt(x, y) == colour;
+  return n;
+}
+
 }  // namespace shelltest

@@ -10,7 +10,7 @@
 namespace {
 
 using platform::ReadTextRow;
-using shelltest::PixelAt;
+using shelltest::CountIn;
 using shelltest::RunMenu;
 using shelltest::Stop;
 
@@ -19,13 +19,6 @@ struct ScreenCase {
   const char* keys;  // the command, then what is typed ("\r" is Enter)
   const char* rows[6];  // text rows 16 to 21
 };
-
-int CountIn(int y1, int y2, int colour) {
-  int n = 0;
-  for (int y = y1; y <= y2; ++y)
-    for (int x = 0; x < 320; ++x) n += PixelAt(x, y) == colour;
-  return n;
-}
 
 class Screens : public ::testing::TestWithParam<ScreenCase> {};
 
@@ -38,10 +31,10 @@ TEST_P(Screens, ShowTheTypedFieldsAndResultsThenReturnToTheMenu) {
   for (int i = 0; i < 6; ++i) EXPECT_EQ(ReadTextRow(16 + i), c.rows[i]) << "row " << 16 + i;
   for (int row = 22; row <= 25; ++row) EXPECT_EQ(ReadTextRow(row), "");
   // Short title in white, "WAITING FOR INPUT_" in light blue.
-  EXPECT_GT(CountIn(3, 8, 15), 0);
-  EXPECT_EQ(CountIn(1, 10, 9), 0);
-  EXPECT_GT(CountIn(103, 108, 9), 0);
-  EXPECT_EQ(CountIn(101, 110, 15), 0);
+  EXPECT_GT(CountIn(0, 3, 319, 8, 15), 0);
+  EXPECT_EQ(CountIn(0, 1, 319, 10, 9), 0);
+  EXPECT_GT(CountIn(0, 103, 319, 108, 9), 0);
+  EXPECT_EQ(CountIn(0, 101, 319, 110, 15), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(

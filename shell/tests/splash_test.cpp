@@ -78,9 +78,7 @@ TEST_F(Splash, TheKeyThatEndsItIsThrownAwayAndTheMenuComesInTheDefaultColours) {
   EXPECT_EQ(PixelAt(0, 0), 0);
   // At the menu, waiting for a command: A did not start the encoding screen.
   EXPECT_EQ(ReadTextRow(16), "");
-  int waiting = 0;
-  for (int x = 0; x < 320; ++x) waiting += PixelAt(x, 108) == 9;
-  EXPECT_GT(waiting, 0);
+  EXPECT_GT(shelltest::CountIn(0, 108, 319, 108, 9), 0);
 }
 
 TEST_F(Splash, WithoutAPictureTheProgramEndsBeforeAnyMenu) {
