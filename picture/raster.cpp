@@ -39,6 +39,7 @@ constexpr std::size_t kCacheSlack = 64;
 
 std::unique_ptr<LzwTables> MakeLzwTables(std::size_t stringCacheBytes) {
   auto tables = std::make_unique<LzwTables>();
+  tables->divisor[0] = 0;
   for (int k = 1; k <= 8; ++k)
     tables->divisor[k] = static_cast<std::uint8_t>(1u << (8 - k));
   for (int k = 0; k < kMaxCodeWidth; ++k) tables->multiplier[k] = 1u << k;
@@ -78,7 +79,6 @@ struct BitReader {
   // into a code.
   std::uint32_t currentByte = 0;
   int pending = 0;
-  std::uint32_t pendingValue = 0;  // those bits shifted down to bit 0
   int width = 0;  // current code width, never above 12
   int mask = 0;   // 2^width - 1
   const LzwTables* tables;  // for the shift tables
@@ -152,34 +152,46 @@ QUORVEL_ALWAYS_INLINE std::uint32_t ReadDataByte(BitReader& r) {
 }
 
 QUORVEL_ALWAYS_INLINE int ReadCode(BitReader& r) {
-  // The pending high bits of the current byte, shifted down to bit 0 (worked
-  // out at the end of the previous call, see below).  With no bits pending
-  // it is 0 and the loop fetches the code's first byte, which multiplied by
-  // m(0) is the byte itself, as if divided by d(8).
-  std::uint32_t work = r.pendingValue;
+  // The pending high bits of the current byte, shifted down to bit 0: the
+  // current byte divided by d(pending).  The divisors are powers of two, so
+  // the division is a shift by the divisor's exponent.  With nothing pending
+  // the start is 0: d(0) is 0 in the table, and the bit 256 added to it
+  // makes that a shift by 8, which leaves 0 of a byte (the divisors from
+  // d(1) on are at most 128, which the bit leaves alone).  Then the loop
+  // fetches the code's first byte, which multiplied by m(0) is the byte
+  // itself, as if divided by d(8).
+  int pending = r.pending;
+  std::uint32_t currentByte = r.currentByte;
+  std::uint32_t work =
+      currentByte >> __builtin_ctz(unsigned{r.tables->divisor[pending]} | 256u);
+  const std::uint32_t* const multiplier = r.tables->multiplier.data();
   if (r.end - r.next >= 2) [[likely]] {
-    // A code takes at most two more bytes: with two left in the block, the
-    // bytes are taken without the look at the block's end.
-    while (r.pending < r.width) {
-      r.currentByte = *r.next++;
-      work |= r.currentByte * r.tables->multiplier[r.pending];
-      r.pending += 8;
+    // A code takes at most two more bytes (at most 7 bits are pending and a
+    // code is at most 12 bits wide): with two left in the block, they are
+    // taken without the look at the block's end.
+    if (pending < r.width) {
+      currentByte = r.next[0];
+      work |= currentByte * multiplier[pending];
+      pending += 8;
+      if (pending < r.width) {
+        currentByte = r.next[1];
+        work |= currentByte * multiplier[pending];
+        pending += 8;
+        r.next += 2;
+      } else {
+        r.next += 1;
+      }
     }
   } else {
-    while (r.pending < r.width) {
-      r.currentByte = ReadDataByte(r);
-      work |= r.currentByte * r.tables->multiplier[r.pending];
-      r.pending += 8;
+    while (pending < r.width) {
+      currentByte = ReadDataByte(r);
+      work |= currentByte * multiplier[pending];
+      pending += 8;
     }
   }
-  r.pending -= r.width;
-  // The next code's start: the current byte divided by d(pending).  The
-  // divisors are powers of two, so the division is a shift by the divisor's
-  // exponent.  Done here, it is out of the way of the code in hand.
-  r.pendingValue =
-      r.pending == 0
-          ? 0
-          : r.currentByte >> __builtin_ctz(unsigned{r.tables->divisor[r.pending]});
+  pending -= r.width;
+  r.pending = pending;
+  r.currentByte = currentByte;
   return static_cast<int>(work) & r.mask;
 }
 
@@ -332,7 +344,10 @@ struct StringCache {
       if (!MakeRoom(room)) return;
     const std::uint8_t* from = bytes + p.offset();
     std::uint8_t* to = bytes + top;
-    for (std::size_t i = 0; i < prefixLength; i += 16) Store16(to + i, Load16(from + i));
+    // The first piece always (the length is at least 1), then the rest.
+    Store16(to, Load16(from));
+    for (std::size_t i = 16; i < prefixLength; i += 16)
+      Store16(to + i, Load16(from + i));
     staged = p;
   }
 

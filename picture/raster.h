@@ -42,11 +42,13 @@ class CachedString {
   constexpr std::uint16_t first() const { return static_cast<std::uint16_t>(bits_ >> 48); }
 
   // This string followed by one pixel, placed at `offset`: the same first
-  // pixel, one pixel longer.
+  // pixel, one pixel longer.  The length is below 4095 (longer strings are
+  // not extended), so adding 1 to the length field never carries into the
+  // first pixel's, and the new offset replaces the old with one add.
   constexpr CachedString Extended(std::uint32_t offset) const {
     CachedString extended;
-    extended.bits_ = (bits_ & ~std::uint64_t{0} << 48) |
-                     std::uint64_t{static_cast<std::uint16_t>(length() + 1)} << 32 | offset;
+    extended.bits_ =
+        (bits_ & ~std::uint64_t{0} << 32) + (std::uint64_t{1} << 32) + offset;
     return extended;
   }
 
@@ -66,8 +68,8 @@ struct LzwTables {
   std::array<std::int16_t, kTableSize> prefix{};
   std::array<std::int16_t, kTableSize> suffix{};
   std::array<std::int16_t, kTableSize> stack{};
-  // Right-shift divisors: divisor[k] = 2^(8-k) for k = 1..8 (divisor[0] is
-  // never used).
+  // Right-shift divisors: divisor[k] = 2^(8-k) for k = 1..8, and
+  // divisor[0] = 0, which the bit reader reads as "nothing left".
   std::array<std::uint8_t, 9> divisor{};
   // Left-shift multipliers: multiplier[k] = 2^k for k = 0..11.
   std::array<std::uint32_t, kMaxCodeWidth> multiplier{};
