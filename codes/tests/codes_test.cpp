@@ -24,21 +24,22 @@ constexpr std::string_view kAllGroups =
 // ---------------------------------------------------------------------------
 // Nibble routines
 
-struct NibbleCase {
+// One text routine applied to one input.
+struct TextCase {
   std::string (*routine)(std::string_view);
   const char* routineName;
   std::string input;
   std::string expected;
 };
 
-void PrintTo(const NibbleCase& c, std::ostream* os) {
+void PrintTo(const TextCase& c, std::ostream* os) {
   *os << c.routineName << "(\"" << c.input << "\")";
 }
 
-class NibbleRoutines : public ::testing::TestWithParam<NibbleCase> {};
+class NibbleRoutines : public ::testing::TestWithParam<TextCase> {};
 
 TEST_P(NibbleRoutines, GiveTheTableResult) {
-  const NibbleCase& c = GetParam();
+  const TextCase& c = GetParam();
   EXPECT_EQ(c.routine(c.input), c.expected);
 }
 
@@ -48,41 +49,40 @@ INSTANTIATE_TEST_SUITE_P(
     Table, NibbleRoutines,
     ::testing::Values(
         // Empty input, empty result.
-        NibbleCase{ROUTINE(LettersToBits), "", ""},
-        NibbleCase{ROUTINE(HexToBits), "", ""},
-        NibbleCase{ROUTINE(BitsToLetters), "", ""},
-        NibbleCase{ROUTINE(BitsToHex), "", ""},
+        TextCase{ROUTINE(LettersToBits), "", ""},
+        TextCase{ROUTINE(HexToBits), "", ""},
+        TextCase{ROUTINE(BitsToLetters), "", ""},
+        TextCase{ROUTINE(BitsToHex), "", ""},
         // Whole columns, both ways.
-        NibbleCase{ROUTINE(LettersToBits), "APZLGITYEOXUKSVN", std::string(kAllGroups)},
-        NibbleCase{ROUTINE(BitsToLetters), std::string(kAllGroups), "APZLGITYEOXUKSVN"},
-        NibbleCase{ROUTINE(HexToBits), "0123456789ABCDEF", std::string(kAllGroups)},
-        NibbleCase{ROUTINE(BitsToHex), std::string(kAllGroups), "0123456789ABCDEF"},
+        TextCase{ROUTINE(LettersToBits), "APZLGITYEOXUKSVN", std::string(kAllGroups)},
+        TextCase{ROUTINE(BitsToLetters), std::string(kAllGroups), "APZLGITYEOXUKSVN"},
+        TextCase{ROUTINE(HexToBits), "0123456789ABCDEF", std::string(kAllGroups)},
+        TextCase{ROUTINE(BitsToHex), std::string(kAllGroups), "0123456789ABCDEF"},
         // Matching is exact: lower case matches no row.
-        NibbleCase{ROUTINE(LettersToBits), "a", ""},
-        NibbleCase{ROUTINE(HexToBits), "a", ""},
-        NibbleCase{ROUTINE(HexToBits), "f1", "0001"},
+        TextCase{ROUTINE(LettersToBits), "a", ""},
+        TextCase{ROUTINE(HexToBits), "a", ""},
+        TextCase{ROUTINE(HexToBits), "f1", "0001"},
         // Characters outside the routine's own column are skipped.
-        NibbleCase{ROUTINE(HexToBits), "1 2", "00010010"},
-        NibbleCase{ROUTINE(HexToBits), "12", "00010010"},
-        NibbleCase{ROUTINE(HexToBits), "G1P2", "00010010"},
-        NibbleCase{ROUTINE(LettersToBits), "QA7P", "00000001"},
-        NibbleCase{ROUTINE(LettersToBits), std::string("A\0P", 3), "00000001"},
-        NibbleCase{ROUTINE(HexToBits), "\xC1" "1\xFF", "0001"},
+        TextCase{ROUTINE(HexToBits), "1 2", "00010010"},
+        TextCase{ROUTINE(HexToBits), "12", "00010010"},
+        TextCase{ROUTINE(HexToBits), "G1P2", "00010010"},
+        TextCase{ROUTINE(LettersToBits), "QA7P", "00000001"},
+        TextCase{ROUTINE(LettersToBits), std::string("A\0P", 3), "00000001"},
+        TextCase{ROUTINE(HexToBits), "\xC1" "1\xFF", "0001"},
         // A and E are different rows in the two columns.
-        NibbleCase{ROUTINE(HexToBits), "A", "1010"},
-        NibbleCase{ROUTINE(LettersToBits), "A", "0000"},
-        NibbleCase{ROUTINE(HexToBits), "E", "1110"},
-        NibbleCase{ROUTINE(LettersToBits), "E", "1000"},
+        TextCase{ROUTINE(HexToBits), "A", "1010"},
+        TextCase{ROUTINE(LettersToBits), "A", "0000"},
+        TextCase{ROUTINE(HexToBits), "E", "1110"},
+        TextCase{ROUTINE(LettersToBits), "E", "1000"},
         // Pieces that match no group add nothing.
-        NibbleCase{ROUTINE(BitsToHex), "0001001", "1"},
-        NibbleCase{ROUTINE(BitsToHex), "00012000", "1"},
-        NibbleCase{ROUTINE(BitsToHex), "0001x0100010", "12"},
-        NibbleCase{ROUTINE(BitsToLetters), "000", ""},
-        NibbleCase{ROUTINE(BitsToLetters), "0001 001" "0100", "PG"},
-        NibbleCase{ROUTINE(BitsToLetters), std::string(24, '0'), "AAAAAA"},
-        NibbleCase{ROUTINE(BitsToHex), std::string(32, '1'), "FFFFFFFF"}));
+        TextCase{ROUTINE(BitsToHex), "0001001", "1"},
+        TextCase{ROUTINE(BitsToHex), "00012000", "1"},
+        TextCase{ROUTINE(BitsToHex), "0001x0100010", "12"},
+        TextCase{ROUTINE(BitsToLetters), "000", ""},
+        TextCase{ROUTINE(BitsToLetters), "0001 001" "0100", "PG"},
+        TextCase{ROUTINE(BitsToLetters), std::string(24, '0'), "AAAAAA"},
+        TextCase{ROUTINE(BitsToHex), std::string(32, '1'), "FFFFFFFF"}));
 
-#undef ROUTINE
 
 // ---------------------------------------------------------------------------
 // Rearrangements.  The layouts only move characters, so distinct characters
@@ -145,38 +145,25 @@ INSTANTIATE_TEST_SUITE_P(Table, Layouts,
                                            LayoutCase{&codes::PackEight, &codes::UnpackEight,
                                                       "Eight", 32, '1'}));
 
-struct ShortInputCase {
-  std::string (*routine)(std::string_view);
-  const char* routineName;
-  std::string input;
-  std::string expected;
-};
-
-void PrintTo(const ShortInputCase& c, std::ostream* os) {
-  *os << c.routineName << "(\"" << c.input << "\")";
-}
-
-class ShortInput : public ::testing::TestWithParam<ShortInputCase> {};
+class ShortInput : public ::testing::TestWithParam<TextCase> {};
 
 // Positions past the end of the input add nothing, so the later characters
 // move forward; the literal still lands at its turn.
 TEST_P(ShortInput, MovesLaterCharactersForward) {
-  const ShortInputCase& c = GetParam();
+  const TextCase& c = GetParam();
   EXPECT_EQ(c.routine(c.input), c.expected);
 }
-
-#define ROUTINE(name) &codes::name, #name
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ShortInput,
     ::testing::Values(
-        ShortInputCase{ROUTINE(PackSix), "abcdefgh", "afghbcd0e"},
-        ShortInputCase{ROUTINE(UnpackSix), "abcdefgh", "afghbcd0e"},
-        ShortInputCase{ROUTINE(PackEight), "abcdefgh", "afghbcd1e"},
-        ShortInputCase{ROUTINE(UnpackEight), "abcdefgh", "afghbcd1e"},
-        ShortInputCase{ROUTINE(PackSix), "abcdefghijklmnopq", "afghqbcd0jklmenop"},
-        ShortInputCase{ROUTINE(UnpackSix), "abcde", "abcd0e"},
-        ShortInputCase{ROUTINE(PackEight), "abcdefghijklmnopqrstuvwxyzABCD",
+        TextCase{ROUTINE(PackSix), "abcdefgh", "afghbcd0e"},
+        TextCase{ROUTINE(UnpackSix), "abcdefgh", "afghbcd0e"},
+        TextCase{ROUTINE(PackEight), "abcdefgh", "afghbcd1e"},
+        TextCase{ROUTINE(UnpackEight), "abcdefgh", "afghbcd1e"},
+        TextCase{ROUTINE(PackSix), "abcdefghijklmnopq", "afghqbcd0jklmenop"},
+        TextCase{ROUTINE(UnpackSix), "abcde", "abcd0e"},
+        TextCase{ROUTINE(PackEight), "abcdefghijklmnopqrstuvwxyzABCD",
                        "afghqbcd1rstujklmvwxCnopyDezAB"}));
 
 #undef ROUTINE
