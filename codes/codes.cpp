@@ -86,7 +86,8 @@ constexpr GroupTrie BuildGroupTrie() {
     const std::string_view group = kNibbleTable[r].group;
     unsigned char state = GroupTrie::kRoot;
     for (std::size_t k = 0; k < group.size(); ++k) {
-      unsigned char& target = trie.next[state][static_cast<unsigned char>(group[k])];
+      unsigned char& target =
+          trie.next[state][static_cast<unsigned char>(group[k])];
       if (target == GroupTrie::kDead) {
         target = (k + 1 == group.size()) ? leaves++ : innerStates++;
       }
@@ -165,43 +166,43 @@ constexpr LayoutStep Take(std::size_t position) { return {position, '\0'}; }
 constexpr LayoutStep Literal(char c) { return {0, c}; }
 
 constexpr std::array<LayoutStep, 24> kPackSix{{
-    Take(1), Take(6), Take(7), Take(8),                 // code bits 1-4
-    Take(17), Take(2), Take(3), Take(4),                // code bits 5-8
-    Literal('0'), Take(18), Take(19), Take(20),         // code bits 9-12
-    Take(21), Take(10), Take(11), Take(12),             // code bits 13-16
-    Take(13), Take(22), Take(23), Take(24),             // code bits 17-20
-    Take(5), Take(14), Take(15), Take(16),              // code bits 21-24
+    Take(1),      Take(6),  Take(7),  Take(8),   // code bits 1-4
+    Take(17),     Take(2),  Take(3),  Take(4),   // code bits 5-8
+    Literal('0'), Take(18), Take(19), Take(20),  // code bits 9-12
+    Take(21),     Take(10), Take(11), Take(12),  // code bits 13-16
+    Take(13),     Take(22), Take(23), Take(24),  // code bits 17-20
+    Take(5),      Take(14), Take(15), Take(16),  // code bits 21-24
 }};
 
 constexpr std::array<LayoutStep, 24> kUnpackSix{{
-    Take(1), Take(6), Take(7), Take(8),                 // field bits 1-4
-    Take(21), Take(2), Take(3), Take(4),                // field bits 5-8
-    Literal('0'), Take(14), Take(15), Take(16),         // field bits 9-12
-    Take(17), Take(22), Take(23), Take(24),             // field bits 13-16
-    Take(5), Take(10), Take(11), Take(12),              // field bits 17-20
-    Take(13), Take(18), Take(19), Take(20),             // field bits 21-24
+    Take(1),      Take(6),  Take(7),  Take(8),   // field bits 1-4
+    Take(21),     Take(2),  Take(3),  Take(4),   // field bits 5-8
+    Literal('0'), Take(14), Take(15), Take(16),  // field bits 9-12
+    Take(17),     Take(22), Take(23), Take(24),  // field bits 13-16
+    Take(5),      Take(10), Take(11), Take(12),  // field bits 17-20
+    Take(13),     Take(18), Take(19), Take(20),  // field bits 21-24
 }};
 
 constexpr std::array<LayoutStep, 32> kPackEight{{
-    Take(1), Take(6), Take(7), Take(8),                 // code bits 1-4
-    Take(17), Take(2), Take(3), Take(4),                // code bits 5-8
-    Literal('1'), Take(18), Take(19), Take(20),         // code bits 9-12
-    Take(21), Take(10), Take(11), Take(12),             // code bits 13-16
-    Take(13), Take(22), Take(23), Take(24),             // code bits 17-20
-    Take(29), Take(14), Take(15), Take(16),             // code bits 21-24
-    Take(25), Take(30), Take(31), Take(32),             // code bits 25-28
-    Take(5), Take(26), Take(27), Take(28),              // code bits 29-32
+    Take(1),      Take(6),  Take(7),  Take(8),   // code bits 1-4
+    Take(17),     Take(2),  Take(3),  Take(4),   // code bits 5-8
+    Literal('1'), Take(18), Take(19), Take(20),  // code bits 9-12
+    Take(21),     Take(10), Take(11), Take(12),  // code bits 13-16
+    Take(13),     Take(22), Take(23), Take(24),  // code bits 17-20
+    Take(29),     Take(14), Take(15), Take(16),  // code bits 21-24
+    Take(25),     Take(30), Take(31), Take(32),  // code bits 25-28
+    Take(5),      Take(26), Take(27), Take(28),  // code bits 29-32
 }};
 
 constexpr std::array<LayoutStep, 32> kUnpackEight{{
-    Take(1), Take(6), Take(7), Take(8),                 // field bits 1-4
-    Take(29), Take(2), Take(3), Take(4),                // field bits 5-8
-    Literal('1'), Take(14), Take(15), Take(16),         // field bits 9-12
-    Take(17), Take(22), Take(23), Take(24),             // field bits 13-16
-    Take(5), Take(10), Take(11), Take(12),              // field bits 17-20
-    Take(13), Take(18), Take(19), Take(20),             // field bits 21-24
-    Take(25), Take(30), Take(31), Take(32),             // field bits 25-28
-    Take(21), Take(26), Take(27), Take(28),             // field bits 29-32
+    Take(1),      Take(6),  Take(7),  Take(8),   // field bits 1-4
+    Take(29),     Take(2),  Take(3),  Take(4),   // field bits 5-8
+    Literal('1'), Take(14), Take(15), Take(16),  // field bits 9-12
+    Take(17),     Take(22), Take(23), Take(24),  // field bits 13-16
+    Take(5),      Take(10), Take(11), Take(12),  // field bits 17-20
+    Take(13),     Take(18), Take(19), Take(20),  // field bits 21-24
+    Take(25),     Take(30), Take(31), Take(32),  // field bits 25-28
+    Take(21),     Take(26), Take(27), Take(28),  // field bits 29-32
 }};
 
 // Walks the layout once.  A position past the end of the input appends
@@ -209,7 +210,8 @@ constexpr std::array<LayoutStep, 32> kUnpackEight{{
 // whatever the input holds.  No position lies past the layout's length, so
 // input beyond it is never read.
 template <std::size_t Length>
-std::string Rearrange(std::string_view input, const std::array<LayoutStep, Length>& layout) {
+std::string Rearrange(std::string_view input,
+                      const std::array<LayoutStep, Length>& layout) {
   std::array<char, Length> output;
   std::size_t written = 0;
   for (const LayoutStep& step : layout) {
@@ -268,8 +270,14 @@ struct FoldRow {
 };
 
 constexpr std::array<FoldRow, 8> kAddressFold{{
-    {'8', '0'}, {'9', '1'}, {'A', '2'}, {'B', '3'},
-    {'C', '4'}, {'D', '5'}, {'E', '6'}, {'F', '7'},
+    {'8', '0'},
+    {'9', '1'},
+    {'A', '2'},
+    {'B', '3'},
+    {'C', '4'},
+    {'D', '5'},
+    {'E', '6'},
+    {'F', '7'},
 }};
 
 std::string FoldAddress(std::string address) {
@@ -311,10 +319,18 @@ std::string BitsToHex(std::string_view bits) {
 // ---------------------------------------------------------------------------
 // Rearrangements.
 
-std::string PackSix(std::string_view fieldBits) { return Rearrange(fieldBits, kPackSix); }
-std::string UnpackSix(std::string_view codeBits) { return Rearrange(codeBits, kUnpackSix); }
-std::string PackEight(std::string_view fieldBits) { return Rearrange(fieldBits, kPackEight); }
-std::string UnpackEight(std::string_view codeBits) { return Rearrange(codeBits, kUnpackEight); }
+std::string PackSix(std::string_view fieldBits) {
+  return Rearrange(fieldBits, kPackSix);
+}
+std::string UnpackSix(std::string_view codeBits) {
+  return Rearrange(codeBits, kUnpackSix);
+}
+std::string PackEight(std::string_view fieldBits) {
+  return Rearrange(fieldBits, kPackEight);
+}
+std::string UnpackEight(std::string_view codeBits) {
+  return Rearrange(codeBits, kUnpackEight);
+}
 
 // ---------------------------------------------------------------------------
 // Conversion chains.
@@ -341,7 +357,8 @@ std::string EncodeEightLetter(std::string_view address, std::string_view value,
 }
 
 EightLetterFields DecodeEightLetter(std::string_view code) {
-  const std::string hex = BitsToHex(UnpackEight(LettersToBits(UpperCased(code))));
+  const std::string hex =
+      BitsToHex(UnpackEight(LettersToBits(UpperCased(code))));
   return EightLetterFields{
       .address = FoldAddress(std::string(Left(Right(hex, 6), 4))),
       .value = std::string(Left(hex, 2)),

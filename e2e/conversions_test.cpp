@@ -85,7 +85,7 @@ struct Conversion {
   const char* name;
   const char* command;  // the menu key
   const char* heading;
-  const char* typed;  // every field, each ended by Enter
+  const char* typed;              // every field, each ended by Enter
   std::vector<std::string> rows;  // from row 16 on
 };
 
@@ -93,14 +93,26 @@ struct Conversion {
 // left, and returns to a menu whose bars are repainted over its results.
 TEST_F(QuorvelConversions, EachCommandShowsItsResultsAndReturnsToTheMenu) {
   const std::vector<Conversion> conversions = {
-      {"A", "A", "ENCODE SIX DIGIT CODE", "1234\r56\r",
+      {"A",
+       "A",
+       "ENCODE SIX DIGIT CODE",
+       "1234\r56\r",
        {"  address: 1234", "  value: 56", "", "  code: TILPGZ"}},
-      {"B", "b", "DECODE SIX DIGIT CODE", "tilpgz\r",
+      {"B",
+       "b",
+       "DECODE SIX DIGIT CODE",
+       "tilpgz\r",
        {"  code: tilpgz", "", "  address: 1234", "  value: 56"}},
-      {"C", "c", "ENCODE EIGHT DIGIT CODE", "1234\r56\r78\r",
+      {"C",
+       "c",
+       "ENCODE EIGHT DIGIT CODE",
+       "1234\r56\r78\r",
        {"  address: 1234", "  value: 56", "  compare: 78", "",
         "  code: TIUPGXAY"}},
-      {"D", "d", "DECODE EIGHT DIGIT CODE", "tiupgxay\r",
+      {"D",
+       "d",
+       "DECODE EIGHT DIGIT CODE",
+       "tiupgxay\r",
        {"  code: tiupgxay", "", "  address: 1234", "  value: 56",
         "  compare: 78"}},
   };

@@ -85,7 +85,9 @@ std::string Differences(const Image& window, const Screen& expected,
                        [&](std::uint8_t index) { return colours[index]; });
 }
 
-std::vector<std::uint8_t> StandInSplash() { return PlainSplashGif(240, 140, 60); }
+std::vector<std::uint8_t> StandInSplash() {
+  return PlainSplashGif(240, 140, 60);
+}
 
 void QuorvelTest::Start(
     const std::optional<std::vector<std::uint8_t>>& splash) {

@@ -33,8 +33,8 @@ Screen ExpectedMenu();
 
 // How the window differs from the expected screen over rows y0..y1: "" when
 // it shows it exactly, else the count and the first few differences.
-std::string Differences(const Image& window, const Screen& expected,
-                        int y0 = 0, int y1 = platform::kHeight - 1);
+std::string Differences(const Image& window, const Screen& expected, int y0 = 0,
+                        int y1 = platform::kHeight - 1);
 
 // The colours the window shows for a palette of 6-bit components: each
 // component v becomes the 8-bit (v * 255 + 31) / 63.

@@ -302,12 +302,13 @@ VirtualDisplay::~VirtualDisplay() {
 // Pixels and text cells.
 
 std::ostream& operator<<(std::ostream& out, const Rgb& c) {
-  return out << "(" << int{c.r} << ", " << int{c.g} << ", " << int{c.b}
-             << ")";
+  return out << "(" << int{c.r} << ", " << int{c.g} << ", " << int{c.b} << ")";
 }
 
 bool Near(Rgb a, Rgb b, int tolerance) {
-  auto close = [tolerance](int x, int y) { return std::abs(x - y) <= tolerance; };
+  auto close = [tolerance](int x, int y) {
+    return std::abs(x - y) <= tolerance;
+  };
   return close(a.r, b.r) && close(a.g, b.g) && close(a.b, b.b);
 }
 
@@ -334,7 +335,8 @@ std::array<std::uint8_t, 8> ReadCellBits(const Image& window, int row,
   std::array<std::uint8_t, 8> bits{};
   for (int j = 0; j < 8; ++j) {
     for (int i = 0; i < 8; ++i) {
-      const Rgb c = ScreenPixel(window, 8 * (column - 1) + i, 8 * (row - 1) + j);
+      const Rgb c =
+          ScreenPixel(window, 8 * (column - 1) + i, 8 * (row - 1) + j);
       if (Near(c, ink, 48)) bits[static_cast<std::size_t>(j)] |= 0x80 >> i;
     }
   }
@@ -503,18 +505,10 @@ void Window::Type(std::string_view text) const {
   for (char c : text) {
     KeySym sym = 0;
     switch (c) {
-      case '\r':
-        sym = XK_Return;
-        break;
-      case '\b':
-        sym = XK_BackSpace;
-        break;
-      case '\t':
-        sym = XK_Tab;
-        break;
-      case '\x1b':
-        sym = XK_Escape;
-        break;
+      case '\r': sym = XK_Return; break;
+      case '\b': sym = XK_BackSpace; break;
+      case '\t': sym = XK_Tab; break;
+      case '\x1b': sym = XK_Escape; break;
       default:
         if (c < 32 || c > 126) throw std::runtime_error("cannot type that");
         sym = static_cast<KeySym>(c);  // Latin-1 keysyms are the characters
@@ -564,8 +558,8 @@ int CountWindowsTitled(XDisplay* display, std::string_view title) {
   ::Window root = 0, parent = 0;
   ::Window* children = nullptr;
   unsigned count = 0;
-  if (XQueryTree(display, DefaultRootWindow(display), &root, &parent,
-                 &children, &count) == 0) {
+  if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children,
+                 &count) == 0) {
     return 0;
   }
   int titled = 0;

@@ -164,8 +164,7 @@ Rgb ScreenPixel(const Image& window, int x, int y);
 std::array<std::uint8_t, 8> ReadCellBits(const Image& window, int row,
                                          int column, Rgb ink);
 // The printable character whose glyph the cell shows, or nullopt.
-std::optional<char> ReadCell(const Image& window, int row, int column,
-                             Rgb ink);
+std::optional<char> ReadCell(const Image& window, int row, int column, Rgb ink);
 // A whole text row, trailing blanks dropped; a cell that is no character
 // reads as '\x7f'.
 std::string ReadTextRow(const Image& window, int row, Rgb ink);
@@ -189,8 +188,7 @@ class Window {
   // Waits until a fresh capture satisfies the condition.
   bool WaitForImage(const std::function<bool(const Image&)>& condition,
                     milliseconds timeout) const;
-  bool WaitForScreenPixel(int x, int y, Rgb colour,
-                          milliseconds timeout) const;
+  bool WaitForScreenPixel(int x, int y, Rgb colour, milliseconds timeout) const;
 
   // Moves the window to the screen's top left corner with the new size (a
   // capture needs the whole window on the screen).

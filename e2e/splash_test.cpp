@@ -64,8 +64,7 @@ TEST_F(QuorvelSplash, ShowsTheBundledPictureInItsOwnColoursThenTheMenu) {
   // The palette is the file's colour map with each component divided by 4,
   // read here straight from the file.
   for (std::size_t i = 0; i < 768; ++i) {
-    ASSERT_EQ(int{picture.palette[i]}, gif[13 + i] / 4)
-        << "palette byte " << i;
+    ASSERT_EQ(int{picture.palette[i]}, gif[13 + i] / 4) << "palette byte " << i;
   }
   // A picture of many colours all over the screen, so matching it tests the
   // palette and the placement, not a few flat areas.

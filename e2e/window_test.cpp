@@ -70,13 +70,13 @@ TEST_F(QuorvelWindow, ShowsTheMenuInTheDefaultPaletteAfterTheSplash) {
   int ax = 16;
   while (ax < 40 && menu[26 * 320 + ax] != 15) ++ax;
   ASSERT_LT(ax, 40) << "no ink on row 26 after x 16";
-  for (const Sample& s : {Sample{0, 0, kBlack}, Sample{319, 0, kBlack},
-                          Sample{0, 1, kBlue}, Sample{319, 10, kBlue},
-                          Sample{300, 5, kBlue}, Sample{0, 101, kBlue},
-                          Sample{319, 110, kBlue}, Sample{300, 105, kBlue},
-                          Sample{0, 111, kBlack}, Sample{160, 150, kBlack},
-                          Sample{319, 199, kBlack}, Sample{300, 50, kBlack},
-                          Sample{ax, 26, kWhite}}) {
+  for (const Sample& s :
+       {Sample{0, 0, kBlack}, Sample{319, 0, kBlack}, Sample{0, 1, kBlue},
+        Sample{319, 10, kBlue}, Sample{300, 5, kBlue}, Sample{0, 101, kBlue},
+        Sample{319, 110, kBlue}, Sample{300, 105, kBlue},
+        Sample{0, 111, kBlack}, Sample{160, 150, kBlack},
+        Sample{319, 199, kBlack}, Sample{300, 50, kBlack},
+        Sample{ax, 26, kWhite}}) {
     EXPECT_EQ(e2e::ScreenPixel(*image, s.x, s.y), s.colour)
         << "screen pixel (" << s.x << ", " << s.y << ")";
   }
@@ -136,7 +136,8 @@ TEST_F(QuorvelWindow, AResizedWindowKeeps4To3BetweenBlackBars) {
     int w, h;
     e2e::Point inBar;  // a window pixel in a black bar
   };
-  for (const Case& c : {Case{1000, 1000, {500, 60}}, Case{1200, 600, {50, 300}}}) {
+  for (const Case& c :
+       {Case{1000, 1000, {500, 60}}, Case{1200, 600, {50, 300}}}) {
     window_->Resize(c.w, c.h);
     const Screen menu = ExpectedMenu();
     std::string last;

@@ -117,7 +117,8 @@ std::optional<Number> ReadNumber(Reader& r) {
   if (!c || !IsDigit(*c)) return std::nullopt;
   std::uint16_t magnitude = 0;
   while (c && IsDigit(*c)) {
-    magnitude = static_cast<std::uint16_t>(magnitude * 10u + unsigned(*c - '0'));
+    magnitude =
+        static_cast<std::uint16_t>(magnitude * 10u + unsigned(*c - '0'));
     ++r.pos;
     c = Peek(r);
   }
@@ -207,7 +208,8 @@ void RunPenMacro(std::string_view macro) {
     if (command == 'C') {
       const std::optional<Number> n = ReadNumber(r);
       if (!n) IllegalFunctionCall();
-      gPen.colour = static_cast<std::uint8_t>(static_cast<std::uint16_t>(n->value));
+      gPen.colour =
+          static_cast<std::uint8_t>(static_cast<std::uint16_t>(n->value));
       continue;
     }
 

@@ -44,7 +44,8 @@ std::unique_ptr<LzwTables> MakeLzwTables(std::size_t stringCacheBytes) {
     tables->divisor[k] = static_cast<std::uint8_t>(1u << (8 - k));
   for (int k = 0; k < kMaxCodeWidth; ++k) tables->multiplier[k] = 1u << k;
   // Offsets are 32-bit.
-  stringCacheBytes = std::min<std::size_t>(stringCacheBytes, std::size_t{1} << 30);
+  stringCacheBytes =
+      std::min<std::size_t>(stringCacheBytes, std::size_t{1} << 30);
   tables->stringCapacity = stringCacheBytes;
   // Not zeroed here: the decoder zeroes the bytes as it comes to them (see
   // StringCache), so a picture pays only for the part it uses.
@@ -79,8 +80,8 @@ struct BitReader {
   // into a code.
   std::uint32_t currentByte = 0;
   int pending = 0;
-  int width = 0;  // current code width, never above 12
-  int mask = 0;   // 2^width - 1
+  int width = 0;            // current code width, never above 12
+  int mask = 0;             // 2^width - 1
   const LzwTables* tables;  // for the shift tables
 };
 
@@ -292,7 +293,8 @@ QUORVEL_ALWAYS_INLINE void CopyExact(std::uint8_t* to, const std::uint8_t* from,
     std::memcpy(to, &a, 8);
     std::memcpy(to + n - 8, &b, 8);
   } else {
-    for (std::size_t i = 0; i + 16 < n; i += 16) Store16(to + i, Load16(from + i));
+    for (std::size_t i = 0; i + 16 < n; i += 16)
+      Store16(to + i, Load16(from + i));
     Store16(to + n - 16, Load16(from + n - 16));
   }
 }
@@ -310,10 +312,10 @@ QUORVEL_ALWAYS_INLINE void CopyExact(std::uint8_t* to, const std::uint8_t* from,
 struct StringCache {
   CachedString* strings;
   std::uint8_t* bytes;
-  std::size_t top;          // where the next string goes
-  std::size_t limit;        // strings must end at or before it
-  std::size_t zeroedUpTo;   // the bytes below it have been written
-  std::size_t allocated;    // the whole buffer, slack included
+  std::size_t top;         // where the next string goes
+  std::size_t limit;       // strings must end at or before it
+  std::size_t zeroedUpTo;  // the bytes below it have been written
+  std::size_t allocated;   // the whole buffer, slack included
   // Strings may end at or before it without a look at `limit` or
   // `zeroedUpTo`: the lower of `limit` and 32 bytes before `zeroedUpTo`.
   std::size_t ready;
@@ -477,7 +479,8 @@ void DecodeRaster(platform::File file, std::unique_ptr<LzwTables> tables,
   int previousFirstPixel = 0;
   // The width grows once the next free code is above this: the current
   // mask while the width is below 12, else a value it never reaches.
-  const int startGrowAbove = startWidth < kMaxCodeWidth ? startMask : kTableSize;
+  const int startGrowAbove =
+      startWidth < kMaxCodeWidth ? startMask : kTableSize;
   int growAbove = startGrowAbove;
 
   // The table entry for the string just drawn: the previous string followed

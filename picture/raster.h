@@ -35,11 +35,18 @@ class CachedString {
   constexpr CachedString() = default;
   constexpr CachedString(std::uint32_t offset, std::uint16_t length,
                          std::uint16_t first)
-      : bits_(offset | std::uint64_t{length} << 32 | std::uint64_t{first} << 48) {}
+      : bits_(offset | std::uint64_t{length} << 32 |
+              std::uint64_t{first} << 48) {}
 
-  constexpr std::uint32_t offset() const { return static_cast<std::uint32_t>(bits_); }
-  constexpr std::uint16_t length() const { return static_cast<std::uint16_t>(bits_ >> 32); }
-  constexpr std::uint16_t first() const { return static_cast<std::uint16_t>(bits_ >> 48); }
+  constexpr std::uint32_t offset() const {
+    return static_cast<std::uint32_t>(bits_);
+  }
+  constexpr std::uint16_t length() const {
+    return static_cast<std::uint16_t>(bits_ >> 32);
+  }
+  constexpr std::uint16_t first() const {
+    return static_cast<std::uint16_t>(bits_ >> 48);
+  }
 
   // This string followed by one pixel, placed at `offset`: the same first
   // pixel, one pixel longer.  The length is below 4095 (longer strings are

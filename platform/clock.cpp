@@ -16,8 +16,7 @@ double Clock() {
   localtime_r(&seconds, &local);
   const double fraction =
       duration<double>(now - system_clock::from_time_t(seconds)).count();
-  return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec +
-         fraction;
+  return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + fraction;
 }
 
 namespace {

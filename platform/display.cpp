@@ -45,7 +45,7 @@ std::array<std::uint8_t, 768> BuildDefaultPalette() {
     set(c, r, g, b);
   }
 
-  constexpr int kGreys[16] = {0, 5, 8, 11, 14, 17, 20, 24,
+  constexpr int kGreys[16] = {0,  5,  8,  11, 14, 17, 20, 24,
                               28, 32, 36, 40, 45, 50, 56, 63};
   for (int i = 0; i < 16; ++i) set(16 + i, kGreys[i], kGreys[i], kGreys[i]);
 

@@ -123,7 +123,8 @@ void File::Read(std::span<std::uint8_t> out) {
       if (bufferLen_ == 0) break;
     }
     const std::size_t n = std::min(out.size() - done, bufferLen_ - bufferPos_);
-    std::copy_n(buffer_.get() + bufferPos_, n, out.begin() + static_cast<std::ptrdiff_t>(done));
+    std::copy_n(buffer_.get() + bufferPos_, n,
+                out.begin() + static_cast<std::ptrdiff_t>(done));
     bufferPos_ += n;
     done += n;
   }

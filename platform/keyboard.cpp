@@ -64,8 +64,8 @@ void ShowCursor(bool visible) {
   const Cell cell = NextCell();
   const long row = cell.row - d.scrolls;
   if (row < 1 || row > kTextRows) return;
-  std::uint8_t* bottom = d.pixels.data() + ((row - 1) * 8 + 7) * kWidth +
-                         (cell.column - 1) * 8;
+  std::uint8_t* bottom =
+      d.pixels.data() + ((row - 1) * 8 + 7) * kWidth + (cell.column - 1) * 8;
   for (int x = 0; x < 8; ++x) bottom[x] = visible ? kCursorInk : 0;
   detail::Touch();
 }

@@ -65,40 +65,23 @@ std::string KeyForKeycode(std::int32_t keycode) {
   switch (keycode) {
     case SDLK_RETURN:
     case SDLK_RETURN2:
-    case SDLK_KP_ENTER:
-      return "\r";
-    case SDLK_BACKSPACE:
-      return "\b";
-    case SDLK_TAB:
-      return "\t";
-    case SDLK_ESCAPE:
-      return "\x1b";
-    case SDLK_UP:
-      return scanKey(scan::kUp);
-    case SDLK_DOWN:
-      return scanKey(scan::kDown);
-    case SDLK_LEFT:
-      return scanKey(scan::kLeft);
-    case SDLK_RIGHT:
-      return scanKey(scan::kRight);
-    case SDLK_HOME:
-      return scanKey(scan::kHome);
-    case SDLK_END:
-      return scanKey(scan::kEnd);
-    case SDLK_PAGEUP:
-      return scanKey(scan::kPageUp);
-    case SDLK_PAGEDOWN:
-      return scanKey(scan::kPageDown);
-    case SDLK_INSERT:
-      return scanKey(scan::kInsert);
-    case SDLK_DELETE:
-      return scanKey(scan::kDelete);
-    case SDLK_F11:
-      return scanKey(scan::kF11);
-    case SDLK_F12:
-      return scanKey(scan::kF12);
-    default:
-      break;
+    case SDLK_KP_ENTER: return "\r";
+    case SDLK_BACKSPACE: return "\b";
+    case SDLK_TAB: return "\t";
+    case SDLK_ESCAPE: return "\x1b";
+    case SDLK_UP: return scanKey(scan::kUp);
+    case SDLK_DOWN: return scanKey(scan::kDown);
+    case SDLK_LEFT: return scanKey(scan::kLeft);
+    case SDLK_RIGHT: return scanKey(scan::kRight);
+    case SDLK_HOME: return scanKey(scan::kHome);
+    case SDLK_END: return scanKey(scan::kEnd);
+    case SDLK_PAGEUP: return scanKey(scan::kPageUp);
+    case SDLK_PAGEDOWN: return scanKey(scan::kPageDown);
+    case SDLK_INSERT: return scanKey(scan::kInsert);
+    case SDLK_DELETE: return scanKey(scan::kDelete);
+    case SDLK_F11: return scanKey(scan::kF11);
+    case SDLK_F12: return scanKey(scan::kF12);
+    default: break;
   }
   static constexpr std::array<SDL_Keycode, 10> kFunctionKeys = {
       SDLK_F1, SDLK_F2, SDLK_F3, SDLK_F4, SDLK_F5,
@@ -324,9 +307,9 @@ class WindowHost final : public Host {
   }
 
   void CreateScreenTexture() {
-    open_->screen.reset(SDL_CreateTexture(
-        open_->renderer.get(), SDL_PIXELFORMAT_ARGB8888,
-        SDL_TEXTUREACCESS_STREAMING, kWidth, kHeight));
+    open_->screen.reset(
+        SDL_CreateTexture(open_->renderer.get(), SDL_PIXELFORMAT_ARGB8888,
+                          SDL_TEXTUREACCESS_STREAMING, kWidth, kHeight));
     if (!open_->screen) NoWindow("no texture for the screen");
     SDL_SetTextureScaleMode(open_->screen.get(), SDL_ScaleModeNearest);
     open_->prescaled.reset();
@@ -342,29 +325,22 @@ class WindowHost final : public Host {
   void Handle(const SDL_Event& event) {
     lastEvent_ = SDL_GetTicks();
     switch (event.type) {
-      case SDL_QUIT:
-        throw ProgramEnd{};
+      case SDL_QUIT: throw ProgramEnd{};
       case SDL_WINDOWEVENT:
         switch (event.window.event) {
-          case SDL_WINDOWEVENT_CLOSE:
-            throw ProgramEnd{};
+          case SDL_WINDOWEVENT_CLOSE: throw ProgramEnd{};
           case SDL_WINDOWEVENT_EXPOSED:
           case SDL_WINDOWEVENT_SHOWN:
           case SDL_WINDOWEVENT_RESTORED:
-          case SDL_WINDOWEVENT_SIZE_CHANGED:
-            MarkDirty();
-            break;
-          default:
-            break;
+          case SDL_WINDOWEVENT_SIZE_CHANGED: MarkDirty(); break;
+          default: break;
         }
         break;
       case SDL_RENDER_DEVICE_RESET:
         CreateScreenTexture();
         MarkDirty();
         break;
-      case SDL_RENDER_TARGETS_RESET:
-        MarkDirty();
-        break;
+      case SDL_RENDER_TARGETS_RESET: MarkDirty(); break;
       case SDL_KEYDOWN: {
         const SDL_Keysym& k = event.key.keysym;
         const bool enter = k.sym == SDLK_RETURN || k.sym == SDLK_KP_ENTER;
@@ -381,8 +357,7 @@ class WindowHost final : public Host {
           keys_.push_back(std::move(key));
         }
         break;
-      default:
-        break;
+      default: break;
     }
   }
 
@@ -433,9 +408,9 @@ class WindowHost final : public Host {
     if (!open_->targetsWork) return nullptr;
     const window::Size size = window::Prescale(box.w, box.h);
     if (!open_->prescaled || !(open_->prescaledSize == size)) {
-      open_->prescaled.reset(SDL_CreateTexture(
-          open_->renderer.get(), SDL_PIXELFORMAT_ARGB8888,
-          SDL_TEXTUREACCESS_TARGET, size.w, size.h));
+      open_->prescaled.reset(
+          SDL_CreateTexture(open_->renderer.get(), SDL_PIXELFORMAT_ARGB8888,
+                            SDL_TEXTUREACCESS_TARGET, size.w, size.h));
       if (!open_->prescaled) {
         open_->targetsWork = false;
         return nullptr;

@@ -10,13 +10,17 @@ jobs="$(nproc)"
 "$root/scripts/install_packages.sh" \
   g++ cmake ninja-build pkg-config libsdl2-dev \
   libgtest-dev libgmock-dev libbenchmark-dev libgif-dev \
-  clang libclang-rt-14-dev \
+  clang clang-format libclang-rt-14-dev \
   xvfb xdotool libx11-dev libxtst-dev
 
 # Real GIF87a pictures from Debian packages, for the test against giflib.
 "$root/scripts/fetch_test_gifs.sh"
 
 status=0
+echo "=== format ==="
+# The style is in .clang-format; every C++ file must already follow it.
+(cd "$root" && git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror) || status=1
+
 for kind in plain sanitize; do
   dir="$root/build"
   flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVEL_BENCHMARKS=ON)

@@ -66,11 +66,11 @@ void ConversionScreen(const char* heading,
 }
 
 void EncodeSixScreen() {
-  ConversionScreen<2, 1>(
-      "ENCODE SIX DIGIT CODE", {kAddress, kValue}, [](const auto& in) {
-        return std::array<Result, 1>{
-            {{kCode, codes::EncodeSixLetter(in[0], in[1])}}};
-      });
+  ConversionScreen<2, 1>("ENCODE SIX DIGIT CODE", {kAddress, kValue},
+                         [](const auto& in) {
+                           return std::array<Result, 1>{
+                               {{kCode, codes::EncodeSixLetter(in[0], in[1])}}};
+                         });
 }
 
 void DecodeSixScreen() {
@@ -82,20 +82,22 @@ void DecodeSixScreen() {
 }
 
 void EncodeEightScreen() {
-  ConversionScreen<3, 1>("ENCODE EIGHT DIGIT CODE",
-                         {kAddress, kValue, kCompare}, [](const auto& in) {
-                           return std::array<Result, 1>{{{kCode,
-                               codes::EncodeEightLetter(in[0], in[1], in[2])}}};
-                         });
+  ConversionScreen<3, 1>(
+      "ENCODE EIGHT DIGIT CODE", {kAddress, kValue, kCompare},
+      [](const auto& in) {
+        return std::array<Result, 1>{
+            {{kCode, codes::EncodeEightLetter(in[0], in[1], in[2])}}};
+      });
 }
 
 void DecodeEightScreen() {
-  ConversionScreen<1, 3>("DECODE EIGHT DIGIT CODE", {kCode}, [](const auto& in) {
-    auto f = codes::DecodeEightLetter(in[0]);
-    return std::array<Result, 3>{{{kAddress, std::move(f.address)},
-                                  {kValue, std::move(f.value)},
-                                  {kCompare, std::move(f.compare)}}};
-  });
+  ConversionScreen<1, 3>(
+      "DECODE EIGHT DIGIT CODE", {kCode}, [](const auto& in) {
+        auto f = codes::DecodeEightLetter(in[0]);
+        return std::array<Result, 3>{{{kAddress, std::move(f.address)},
+                                      {kValue, std::move(f.value)},
+                                      {kCompare, std::move(f.compare)}}};
+      });
 }
 
 std::string UpperCase(std::string key) {

@@ -45,7 +45,8 @@ const std::vector<Entry>& Entries() {
     std::vector<Entry> made;
     for (std::size_t i = 0; i < kInputs; ++i) {
       const std::uint32_t draw = random();
-      const std::uint32_t a = draw & 0xFFFF, v = (draw >> 16) & 0xFF, c = draw >> 24;
+      const std::uint32_t a = draw & 0xFFFF, v = (draw >> 16) & 0xFF,
+                          c = draw >> 24;
       made.push_back({Hex(a, 4), Hex(v, 2), Hex(c, 2), a, v, c});
     }
     return made;
@@ -66,8 +67,12 @@ const std::vector<Code>& Codes() {
     for (std::size_t i = 0; i < kInputs; ++i) {
       const std::uint32_t bits = random();
       Code code{Letters(bits >> 8, 6), Letters(bits, 8), {}, {}};
-      for (std::size_t k = 0; k < 6; ++k) code.sixNibbles[k] = static_cast<std::uint8_t>((bits >> (4 * (7 - k))) & 0xF);
-      for (std::size_t k = 0; k < 8; ++k) code.eightNibbles[k] = static_cast<std::uint8_t>((bits >> (4 * (7 - k))) & 0xF);
+      for (std::size_t k = 0; k < 6; ++k)
+        code.sixNibbles[k] =
+            static_cast<std::uint8_t>((bits >> (4 * (7 - k))) & 0xF);
+      for (std::size_t k = 0; k < 8; ++k)
+        code.eightNibbles[k] =
+            static_cast<std::uint8_t>((bits >> (4 * (7 - k))) & 0xF);
       list.push_back(std::move(code));
     }
     return list;
@@ -89,7 +94,8 @@ void BM_DecodeSixLetter(benchmark::State& state) {
   const auto& codeList = Codes();
   std::size_t i = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(codes::DecodeSixLetter(codeList[i++ % kInputs].six));
+    benchmark::DoNotOptimize(
+        codes::DecodeSixLetter(codeList[i++ % kInputs].six));
   }
   state.SetItemsProcessed(state.iterations());
 }
@@ -99,7 +105,8 @@ void BM_EncodeEightLetter(benchmark::State& state) {
   std::size_t i = 0;
   for (auto _ : state) {
     const Entry& e = entries[i++ % kInputs];
-    benchmark::DoNotOptimize(codes::EncodeEightLetter(e.address, e.value, e.compare));
+    benchmark::DoNotOptimize(
+        codes::EncodeEightLetter(e.address, e.value, e.compare));
   }
   state.SetItemsProcessed(state.iterations());
 }
@@ -108,7 +115,8 @@ void BM_DecodeEightLetter(benchmark::State& state) {
   const auto& codeList = Codes();
   std::size_t i = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(codes::DecodeEightLetter(codeList[i++ % kInputs].eight));
+    benchmark::DoNotOptimize(
+        codes::DecodeEightLetter(codeList[i++ % kInputs].eight));
   }
   state.SetItemsProcessed(state.iterations());
 }
@@ -127,7 +135,8 @@ void BM_ModelDecodeSix(benchmark::State& state) {
   const auto& codeList = Codes();
   std::size_t i = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(model::DecodeSix(codeList[i++ % kInputs].sixNibbles));
+    benchmark::DoNotOptimize(
+        model::DecodeSix(codeList[i++ % kInputs].sixNibbles));
   }
   state.SetItemsProcessed(state.iterations());
 }
@@ -147,7 +156,8 @@ void BM_ModelDecodeEight(benchmark::State& state) {
   const auto& codeList = Codes();
   std::size_t i = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(model::DecodeEight(codeList[i++ % kInputs].eightNibbles));
+    benchmark::DoNotOptimize(
+        model::DecodeEight(codeList[i++ % kInputs].eightNibbles));
   }
   state.SetItemsProcessed(state.iterations());
 }
@@ -183,7 +193,13 @@ BENCHMARK(BM_EncodeEightLetter);
 BENCHMARK(BM_ModelEncodeEight);
 BENCHMARK(BM_DecodeEightLetter);
 BENCHMARK(BM_ModelDecodeEight);
-BENCHMARK(BM_EncodeEightLetterLongInput)->RangeMultiplier(8)->Range(8, 1 << 18)->Complexity();
-BENCHMARK(BM_DecodeEightLetterLongInput)->RangeMultiplier(8)->Range(8, 1 << 18)->Complexity();
+BENCHMARK(BM_EncodeEightLetterLongInput)
+    ->RangeMultiplier(8)
+    ->Range(8, 1 << 18)
+    ->Complexity();
+BENCHMARK(BM_DecodeEightLetterLongInput)
+    ->RangeMultiplier(8)
+    ->Range(8, 1 << 18)
+    ->Complexity();
 
 BENCHMARK_MAIN();

@@ -33,8 +33,12 @@ struct EightNumbers {
   std::uint8_t compare;
 };
 
-constexpr std::uint32_t Bit(std::uint32_t number, int bit) { return (number >> bit) & 1u; }
-constexpr std::uint32_t Three(std::uint32_t number, int lowBit) { return (number >> lowBit) & 7u; }
+constexpr std::uint32_t Bit(std::uint32_t number, int bit) {
+  return (number >> bit) & 1u;
+}
+constexpr std::uint32_t Three(std::uint32_t number, int lowBit) {
+  return (number >> lowBit) & 7u;
+}
 
 // A letter made of one bit for its bit 3 and three bits for its bits 2, 1, 0.
 constexpr std::uint8_t Letter(std::uint32_t bit3, std::uint32_t bits210) {
@@ -66,7 +70,8 @@ constexpr SixNumbers DecodeSix(const SixNibbles& n) {
                                 (Three(n[5], 0) << 8) | (Bit(n[1], 3) << 7) |
                                 (Three(n[2], 0) << 4) | (Bit(n[3], 3) << 3) |
                                 Three(n[4], 0);
-  return {static_cast<std::uint16_t>(address), static_cast<std::uint8_t>(value)};
+  return {static_cast<std::uint16_t>(address),
+          static_cast<std::uint8_t>(value)};
 }
 
 // letter | bit 3          | bits 2, 1, 0

@@ -18,8 +18,22 @@ using codes::LettersToBits;
 
 // The sixteen groups in value order, written out by hand.
 constexpr std::string_view kAllGroups =
-    "0000" "0001" "0010" "0011" "0100" "0101" "0110" "0111"
-    "1000" "1001" "1010" "1011" "1100" "1101" "1110" "1111";
+    "0000"
+    "0001"
+    "0010"
+    "0011"
+    "0100"
+    "0101"
+    "0110"
+    "0111"
+    "1000"
+    "1001"
+    "1010"
+    "1011"
+    "1100"
+    "1101"
+    "1110"
+    "1111";
 
 // ---------------------------------------------------------------------------
 // Nibble routines
@@ -54,10 +68,14 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{ROUTINE(BitsToLetters), "", ""},
         TextCase{ROUTINE(BitsToHex), "", ""},
         // Whole columns, both ways.
-        TextCase{ROUTINE(LettersToBits), "APZLGITYEOXUKSVN", std::string(kAllGroups)},
-        TextCase{ROUTINE(BitsToLetters), std::string(kAllGroups), "APZLGITYEOXUKSVN"},
-        TextCase{ROUTINE(HexToBits), "0123456789ABCDEF", std::string(kAllGroups)},
-        TextCase{ROUTINE(BitsToHex), std::string(kAllGroups), "0123456789ABCDEF"},
+        TextCase{ROUTINE(LettersToBits), "APZLGITYEOXUKSVN",
+                 std::string(kAllGroups)},
+        TextCase{ROUTINE(BitsToLetters), std::string(kAllGroups),
+                 "APZLGITYEOXUKSVN"},
+        TextCase{ROUTINE(HexToBits), "0123456789ABCDEF",
+                 std::string(kAllGroups)},
+        TextCase{ROUTINE(BitsToHex), std::string(kAllGroups),
+                 "0123456789ABCDEF"},
         // Matching is exact: lower case matches no row.
         TextCase{ROUTINE(LettersToBits), "a", ""},
         TextCase{ROUTINE(HexToBits), "a", ""},
@@ -68,7 +86,10 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{ROUTINE(HexToBits), "G1P2", "00010010"},
         TextCase{ROUTINE(LettersToBits), "QA7P", "00000001"},
         TextCase{ROUTINE(LettersToBits), std::string("A\0P", 3), "00000001"},
-        TextCase{ROUTINE(HexToBits), "\xC1" "1\xFF", "0001"},
+        TextCase{ROUTINE(HexToBits),
+                 "\xC1"
+                 "1\xFF",
+                 "0001"},
         // A and E are different rows in the two columns.
         TextCase{ROUTINE(HexToBits), "A", "1010"},
         TextCase{ROUTINE(LettersToBits), "A", "0000"},
@@ -79,10 +100,12 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{ROUTINE(BitsToHex), "00012000", "1"},
         TextCase{ROUTINE(BitsToHex), "0001x0100010", "12"},
         TextCase{ROUTINE(BitsToLetters), "000", ""},
-        TextCase{ROUTINE(BitsToLetters), "0001 001" "0100", "PG"},
+        TextCase{ROUTINE(BitsToLetters),
+                 "0001 001"
+                 "0100",
+                 "PG"},
         TextCase{ROUTINE(BitsToLetters), std::string(24, '0'), "AAAAAA"},
         TextCase{ROUTINE(BitsToHex), std::string(32, '1'), "FFFFFFFF"}));
-
 
 // ---------------------------------------------------------------------------
 // Rearrangements.  The layouts only move characters, so distinct characters
@@ -139,11 +162,11 @@ TEST_P(Layouts, AppendTheLiteralEvenToEmptyInput) {
   EXPECT_EQ(c.unpack(""), std::string(1, c.literal));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Layouts,
-                         ::testing::Values(LayoutCase{&codes::PackSix, &codes::UnpackSix,
-                                                      "Six", 24, '0'},
-                                           LayoutCase{&codes::PackEight, &codes::UnpackEight,
-                                                      "Eight", 32, '1'}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, Layouts,
+    ::testing::Values(
+        LayoutCase{&codes::PackSix, &codes::UnpackSix, "Six", 24, '0'},
+        LayoutCase{&codes::PackEight, &codes::UnpackEight, "Eight", 32, '1'}));
 
 class ShortInput : public ::testing::TestWithParam<TextCase> {};
 
@@ -164,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{ROUTINE(PackSix), "abcdefghijklmnopq", "afghqbcd0jklmenop"},
         TextCase{ROUTINE(UnpackSix), "abcde", "abcd0e"},
         TextCase{ROUTINE(PackEight), "abcdefghijklmnopqrstuvwxyzABCD",
-                       "afghqbcd1rstujklmvwxCnopyDezAB"}));
+                 "afghqbcd1rstujklmvwxCnopyDezAB"}));
 
 #undef ROUTINE
 
@@ -190,29 +213,29 @@ TEST_P(EncodeSix, GivesTheCode) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, EncodeSix,
-    ::testing::Values(SixEncodeCase{"1234", "56", "TILPGZ"},
-                      SixEncodeCase{"0000", "00", "AAAAAA"},
-                      SixEncodeCase{"FFFF", "FF", "NNYNNN"},
-                      SixEncodeCase{"7FFF", "FF", "NNYNNN"},
-                      // The address's top bit has no place in the code.
-                      SixEncodeCase{"9234", "56", "TILPGZ"},
-                      SixEncodeCase{"ABCD", "EF", "NVGXSU"},
-                      SixEncodeCase{"abcd", "ef", "NVGXSU"},
-                      SixEncodeCase{"aBcD", "eF", "NVGXSU"},
-                      // Non-hex characters are dropped before the layout.
-                      SixEncodeCase{"12G34", "56", "TILPGZ"},
-                      SixEncodeCase{"12 34", "56", "TILPGZ"},
-                      SixEncodeCase{"$1234", "5,6", "TILPGZ"},
-                      // Only the first six hex digits of value then address count.
-                      SixEncodeCase{"12345", "56", "TILPGZ"},
-                      SixEncodeCase{"1234", "567", "TIZYLP"},
-                      SixEncodeCase{"7123", "56", "TIZYLP"},
-                      SixEncodeCase{"", "561234", "TILPGZ"},
-                      // Too few digits: the later bits move forward, the
-                      // literal lands earlier.
-                      SixEncodeCase{"123", "56", "TILZZ"},
-                      SixEncodeCase{"40", "00", "AAEA"},
-                      SixEncodeCase{"", "", ""}));
+    ::testing::Values(
+        SixEncodeCase{"1234", "56", "TILPGZ"},
+        SixEncodeCase{"0000", "00", "AAAAAA"},
+        SixEncodeCase{"FFFF", "FF", "NNYNNN"},
+        SixEncodeCase{"7FFF", "FF", "NNYNNN"},
+        // The address's top bit has no place in the code.
+        SixEncodeCase{"9234", "56", "TILPGZ"},
+        SixEncodeCase{"ABCD", "EF", "NVGXSU"},
+        SixEncodeCase{"abcd", "ef", "NVGXSU"},
+        SixEncodeCase{"aBcD", "eF", "NVGXSU"},
+        // Non-hex characters are dropped before the layout.
+        SixEncodeCase{"12G34", "56", "TILPGZ"},
+        SixEncodeCase{"12 34", "56", "TILPGZ"},
+        SixEncodeCase{"$1234", "5,6", "TILPGZ"},
+        // Only the first six hex digits of value then address count.
+        SixEncodeCase{"12345", "56", "TILPGZ"},
+        SixEncodeCase{"1234", "567", "TIZYLP"},
+        SixEncodeCase{"7123", "56", "TIZYLP"},
+        SixEncodeCase{"", "561234", "TILPGZ"},
+        // Too few digits: the later bits move forward, the
+        // literal lands earlier.
+        SixEncodeCase{"123", "56", "TILZZ"}, SixEncodeCase{"40", "00", "AAEA"},
+        SixEncodeCase{"", "", ""}));
 
 struct SixDecodeCase {
   std::string code;
@@ -220,7 +243,9 @@ struct SixDecodeCase {
   std::string value;
 };
 
-void PrintTo(const SixDecodeCase& c, std::ostream* os) { *os << "\"" << c.code << "\""; }
+void PrintTo(const SixDecodeCase& c, std::ostream* os) {
+  *os << "\"" << c.code << "\"";
+}
 
 class DecodeSix : public ::testing::TestWithParam<SixDecodeCase> {};
 
@@ -269,8 +294,8 @@ struct EightEncodeCase {
 };
 
 void PrintTo(const EightEncodeCase& c, std::ostream* os) {
-  *os << "address \"" << c.address << "\" value \"" << c.value << "\" compare \""
-      << c.compare << "\"";
+  *os << "address \"" << c.address << "\" value \"" << c.value
+      << "\" compare \"" << c.compare << "\"";
 }
 
 class EncodeEight : public ::testing::TestWithParam<EightEncodeCase> {};
@@ -304,7 +329,9 @@ struct EightDecodeCase {
   std::string compare;
 };
 
-void PrintTo(const EightDecodeCase& c, std::ostream* os) { *os << "\"" << c.code << "\""; }
+void PrintTo(const EightDecodeCase& c, std::ostream* os) {
+  *os << "\"" << c.code << "\"";
+}
 
 class DecodeEight : public ::testing::TestWithParam<EightDecodeCase> {};
 
@@ -337,7 +364,8 @@ INSTANTIATE_TEST_SUITE_P(
                       EightDecodeCase{"ZEXPYGLA", "14A7", "02", "03"}));
 
 TEST(DecodeEightChain, HexTextBeforeTheSplit) {
-  EXPECT_EQ(BitsToHex(codes::UnpackEight(LettersToBits("TIUPGXAY"))), "56923478");
+  EXPECT_EQ(BitsToHex(codes::UnpackEight(LettersToBits("TIUPGXAY"))),
+            "56923478");
   EXPECT_EQ(BitsToHex(codes::UnpackEight(LettersToBits("SZXKVN"))), "AB9E5D");
   EXPECT_EQ(BitsToHex(codes::UnpackEight(LettersToBits("TIUPGXA"))), "5D24688");
 }

@@ -50,7 +50,8 @@ Text<N> Hex(std::uint32_t number, std::uint32_t lowerMask = 0) {
 // Nibble values as code letters; letter i in lower case where bit i of
 // `lowerMask` is set.
 template <std::size_t N>
-Text<N> Letters(const std::array<std::uint8_t, N>& nibbles, std::uint32_t lowerMask = 0) {
+Text<N> Letters(const std::array<std::uint8_t, N>& nibbles,
+                std::uint32_t lowerMask = 0) {
   Text<N> text;
   for (std::size_t i = 0; i < N; ++i) {
     const char letter = model::kCodeAlphabet[nibbles[i]];
@@ -95,15 +96,18 @@ class Mismatches {
 template <typename Check>
 Mismatches CheckInChunks(std::uint64_t total, Check check) {
   constexpr std::uint64_t kChunks = 64;
-  const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 16u);
+  const unsigned threads =
+      std::clamp(std::thread::hardware_concurrency(), 1u, 16u);
   std::atomic<std::uint64_t> nextChunk{0};
   std::vector<Mismatches> found(threads);
   {
     std::vector<std::jthread> workers;
     for (unsigned t = 0; t < threads; ++t) {
       workers.emplace_back([&, t] {
-        for (std::uint64_t chunk = nextChunk++; chunk < kChunks; chunk = nextChunk++) {
-          check(chunk, total * chunk / kChunks, total * (chunk + 1) / kChunks, found[t]);
+        for (std::uint64_t chunk = nextChunk++; chunk < kChunks;
+             chunk = nextChunk++) {
+          check(chunk, total * chunk / kChunks, total * (chunk + 1) / kChunks,
+                found[t]);
         }
       });
     }
@@ -113,7 +117,9 @@ Mismatches CheckInChunks(std::uint64_t total, Check check) {
   return all;
 }
 
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+std::string Quoted(std::string_view text) {
+  return "\"" + std::string(text) + "\"";
+}
 
 // Every address 0000 to 7FFF with every value 00 to FF, typed in mixed case:
 // the chain's code is the model's, typing the address with its top bit set
@@ -132,17 +138,22 @@ TEST(ModelAgreement, EverySixLetterEntry) {
       const Text<6> upperCode = Letters(nibbles);
       const Text<6> code = Letters(nibbles, lower >> 2);
 
-      const std::string encoded = codes::EncodeSixLetter(addressText.view(), valueText.view());
-      const std::string encodedTop = codes::EncodeSixLetter(topBitText.view(), valueText.view());
-      const codes::SixLetterFields decoded = codes::DecodeSixLetter(code.view());
+      const std::string encoded =
+          codes::EncodeSixLetter(addressText.view(), valueText.view());
+      const std::string encodedTop =
+          codes::EncodeSixLetter(topBitText.view(), valueText.view());
+      const codes::SixLetterFields decoded =
+          codes::DecodeSixLetter(code.view());
 
       if (encoded != upperCode.view() || encodedTop != upperCode.view() ||
-          decoded.address != Hex<4>(address).view() || decoded.value != Hex<2>(value).view()) {
-        mismatches.Record("address " + Quoted(addressText.view()) + " value " +
-                          Quoted(valueText.view()) + ": model " + Quoted(upperCode.view()) +
-                          ", encoded " + Quoted(encoded) + " (top bit set: " +
-                          Quoted(encodedTop) + "); " + Quoted(code.view()) + " decoded to " +
-                          Quoted(decoded.address) + ", " + Quoted(decoded.value));
+          decoded.address != Hex<4>(address).view() ||
+          decoded.value != Hex<2>(value).view()) {
+        mismatches.Record(
+            "address " + Quoted(addressText.view()) + " value " +
+            Quoted(valueText.view()) + ": model " + Quoted(upperCode.view()) +
+            ", encoded " + Quoted(encoded) + " (top bit set: " +
+            Quoted(encodedTop) + "); " + Quoted(code.view()) + " decoded to " +
+            Quoted(decoded.address) + ", " + Quoted(decoded.value));
       }
     }
   };
@@ -165,17 +176,21 @@ TEST(ModelAgreement, EverySixLetterCode) {
       const model::SixNumbers numbers = model::DecodeSix(nibbles);
       const Text<4> address = Hex<4>(numbers.address);
       const Text<2> value = Hex<2>(numbers.value);
-      const Text<6> reencoded = Letters(model::EncodeSix(numbers.address, numbers.value));
+      const Text<6> reencoded =
+          Letters(model::EncodeSix(numbers.address, numbers.value));
 
-      const codes::SixLetterFields decoded = codes::DecodeSixLetter(code.view());
-      const std::string encoded = codes::EncodeSixLetter(decoded.address, decoded.value);
+      const codes::SixLetterFields decoded =
+          codes::DecodeSixLetter(code.view());
+      const std::string encoded =
+          codes::EncodeSixLetter(decoded.address, decoded.value);
 
       if (decoded.address != address.view() || decoded.value != value.view() ||
           encoded != reencoded.view()) {
-        mismatches.Record(Quoted(code.view()) + ": model " + Quoted(address.view()) + ", " +
-                          Quoted(value.view()) + ", decoded " + Quoted(decoded.address) + ", " +
-                          Quoted(decoded.value) + "; re-encoded " + Quoted(encoded) +
-                          ", model " + Quoted(reencoded.view()));
+        mismatches.Record(
+            Quoted(code.view()) + ": model " + Quoted(address.view()) + ", " +
+            Quoted(value.view()) + ", decoded " + Quoted(decoded.address) +
+            ", " + Quoted(decoded.value) + "; re-encoded " + Quoted(encoded) +
+            ", model " + Quoted(reencoded.view()));
       }
     }
   };
@@ -193,8 +208,8 @@ std::mt19937 ChunkRandom(std::uint32_t seed, std::uint64_t chunk) {
 // case: the chain's code is the model's, and the model's code, in mixed
 // case, decodes back with the address's top bit cleared.
 TEST(ModelAgreement, EightLetterEntriesSample) {
-  const auto check = [](std::uint64_t chunk, std::uint64_t begin, std::uint64_t end,
-                        Mismatches& mismatches) {
+  const auto check = [](std::uint64_t chunk, std::uint64_t begin,
+                        std::uint64_t end, Mismatches& mismatches) {
     std::mt19937 random = ChunkRandom(0x51DD14u, chunk);
     for (std::uint64_t n = begin; n < end; ++n) {
       const std::uint32_t draw = random();
@@ -205,22 +220,27 @@ TEST(ModelAgreement, EightLetterEntriesSample) {
       const Text<4> addressText = Hex<4>(address, lower);
       const Text<2> valueText = Hex<2>(value, lower >> 4);
       const Text<2> compareText = Hex<2>(compare, lower >> 6);
-      const model::EightNibbles nibbles = model::EncodeEight(address, value, compare);
+      const model::EightNibbles nibbles =
+          model::EncodeEight(address, value, compare);
       const Text<8> upperCode = Letters(nibbles);
       const Text<8> code = Letters(nibbles, lower >> 8);
 
-      const std::string encoded =
-          codes::EncodeEightLetter(addressText.view(), valueText.view(), compareText.view());
-      const codes::EightLetterFields decoded = codes::DecodeEightLetter(code.view());
+      const std::string encoded = codes::EncodeEightLetter(
+          addressText.view(), valueText.view(), compareText.view());
+      const codes::EightLetterFields decoded =
+          codes::DecodeEightLetter(code.view());
 
-      if (encoded != upperCode.view() || decoded.address != Hex<4>(address & 0x7FFF).view() ||
-          decoded.value != Hex<2>(value).view() || decoded.compare != Hex<2>(compare).view()) {
-        mismatches.Record("address " + Quoted(addressText.view()) + " value " +
-                          Quoted(valueText.view()) + " compare " + Quoted(compareText.view()) +
-                          ": model " + Quoted(upperCode.view()) + ", encoded " +
-                          Quoted(encoded) + "; " + Quoted(code.view()) + " decoded to " +
-                          Quoted(decoded.address) + ", " + Quoted(decoded.value) + ", " +
-                          Quoted(decoded.compare));
+      if (encoded != upperCode.view() ||
+          decoded.address != Hex<4>(address & 0x7FFF).view() ||
+          decoded.value != Hex<2>(value).view() ||
+          decoded.compare != Hex<2>(compare).view()) {
+        mismatches.Record(
+            "address " + Quoted(addressText.view()) + " value " +
+            Quoted(valueText.view()) + " compare " +
+            Quoted(compareText.view()) + ": model " + Quoted(upperCode.view()) +
+            ", encoded " + Quoted(encoded) + "; " + Quoted(code.view()) +
+            " decoded to " + Quoted(decoded.address) + ", " +
+            Quoted(decoded.value) + ", " + Quoted(decoded.compare));
       }
     }
   };
@@ -231,8 +251,8 @@ TEST(ModelAgreement, EightLetterEntriesSample) {
 // model's numbers, and encoding those gives the model's code (the same code
 // with bit 3 of letter 3 set).
 TEST(ModelAgreement, EightLetterCodesSample) {
-  const auto check = [](std::uint64_t chunk, std::uint64_t begin, std::uint64_t end,
-                        Mismatches& mismatches) {
+  const auto check = [](std::uint64_t chunk, std::uint64_t begin,
+                        std::uint64_t end, Mismatches& mismatches) {
     std::mt19937 random = ChunkRandom(0x14A70203u, chunk);
     for (std::uint64_t n = begin; n < end; ++n) {
       const std::uint32_t bits = random();
@@ -245,20 +265,23 @@ TEST(ModelAgreement, EightLetterCodesSample) {
       const Text<4> address = Hex<4>(numbers.address);
       const Text<2> value = Hex<2>(numbers.value);
       const Text<2> compare = Hex<2>(numbers.compare);
-      const Text<8> reencoded =
-          Letters(model::EncodeEight(numbers.address, numbers.value, numbers.compare));
+      const Text<8> reencoded = Letters(
+          model::EncodeEight(numbers.address, numbers.value, numbers.compare));
 
-      const codes::EightLetterFields decoded = codes::DecodeEightLetter(code.view());
-      const std::string encoded =
-          codes::EncodeEightLetter(decoded.address, decoded.value, decoded.compare);
+      const codes::EightLetterFields decoded =
+          codes::DecodeEightLetter(code.view());
+      const std::string encoded = codes::EncodeEightLetter(
+          decoded.address, decoded.value, decoded.compare);
 
       if (decoded.address != address.view() || decoded.value != value.view() ||
           decoded.compare != compare.view() || encoded != reencoded.view()) {
-        mismatches.Record(Quoted(code.view()) + ": model " + Quoted(address.view()) + ", " +
-                          Quoted(value.view()) + ", " + Quoted(compare.view()) + ", decoded " +
-                          Quoted(decoded.address) + ", " + Quoted(decoded.value) + ", " +
-                          Quoted(decoded.compare) + "; re-encoded " + Quoted(encoded) +
-                          ", model " + Quoted(reencoded.view()));
+        mismatches.Record(
+            Quoted(code.view()) + ": model " + Quoted(address.view()) + ", " +
+            Quoted(value.view()) + ", " + Quoted(compare.view()) +
+            ", decoded " + Quoted(decoded.address) + ", " +
+            Quoted(decoded.value) + ", " + Quoted(decoded.compare) +
+            "; re-encoded " + Quoted(encoded) + ", model " +
+            Quoted(reencoded.view()));
       }
     }
   };

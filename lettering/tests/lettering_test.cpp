@@ -119,24 +119,24 @@ struct GlyphFigures {
 };
 
 const GlyphFigures kGlyphFigures[] = {
-    {'A', 8, true, 0, 6, -5, 0, 26},  {'B', 7, true, 0, 5, -5, 0, 27},
-    {'C', 7, true, 0, 5, -5, 0, 20},  {'D', 7, true, 0, 5, -5, 0, 26},
-    {'E', 7, true, 0, 5, -5, 0, 23},  {'F', 7, true, 0, 5, -5, 0, 19},
-    {'G', 7, true, 0, 5, -5, 0, 23},  {'H', 7, true, 0, 5, -5, 0, 26},
-    {'I', 5, true, 0, 3, -5, 0, 16},  {'J', 7, true, 0, 5, -5, 0, 17},
-    {'K', 7, true, 0, 5, -5, 0, 24},  {'L', 6, true, 0, 4, -5, 0, 15},
-    {'M', 9, true, 0, 7, -5, 0, 32},  {'N', 8, true, 0, 6, -5, 0, 30},
-    {'O', 7, true, 0, 5, -5, 0, 24},  {'P', 7, true, 0, 5, -5, 0, 22},
-    {'Q', 7, true, 0, 5, -5, 0, 26},  {'R', 7, true, 0, 5, -5, 0, 26},
-    {'S', 7, true, 0, 5, -5, 0, 20},  {'T', 7, true, 0, 5, -5, 0, 16},
-    {'U', 7, true, 0, 5, -5, 0, 24},  {'V', 8, true, 0, 6, -5, 0, 22},
+    {'A', 8, true, 0, 6, -5, 0, 26},   {'B', 7, true, 0, 5, -5, 0, 27},
+    {'C', 7, true, 0, 5, -5, 0, 20},   {'D', 7, true, 0, 5, -5, 0, 26},
+    {'E', 7, true, 0, 5, -5, 0, 23},   {'F', 7, true, 0, 5, -5, 0, 19},
+    {'G', 7, true, 0, 5, -5, 0, 23},   {'H', 7, true, 0, 5, -5, 0, 26},
+    {'I', 5, true, 0, 3, -5, 0, 16},   {'J', 7, true, 0, 5, -5, 0, 17},
+    {'K', 7, true, 0, 5, -5, 0, 24},   {'L', 6, true, 0, 4, -5, 0, 15},
+    {'M', 9, true, 0, 7, -5, 0, 32},   {'N', 8, true, 0, 6, -5, 0, 30},
+    {'O', 7, true, 0, 5, -5, 0, 24},   {'P', 7, true, 0, 5, -5, 0, 22},
+    {'Q', 7, true, 0, 5, -5, 0, 26},   {'R', 7, true, 0, 5, -5, 0, 26},
+    {'S', 7, true, 0, 5, -5, 0, 20},   {'T', 7, true, 0, 5, -5, 0, 16},
+    {'U', 7, true, 0, 5, -5, 0, 24},   {'V', 8, true, 0, 6, -5, 0, 22},
     {'W', 12, true, 0, 10, -5, 0, 36}, {'X', 8, true, 0, 6, -5, 0, 22},
-    {'Y', 7, true, 0, 5, -5, 0, 18},  {'Z', 8, true, 0, 6, -5, 0, 22},
-    {' ', 4, false, 0, 0, 0, 0, 0},   {'.', 3, true, 0, 1, -1, 0, 4},
-    {',', 6, true, 0, 2, 0, 1, 4},    {':', 6, true, 0, 1, -4, 0, 8},
-    {'_', 11, true, 0, 7, -1, 0, 12}, {'"', 6, true, 0, 4, -5, -4, 8},
-    {'\'', 4, true, 0, 2, -5, -4, 4}, {'-', 7, true, 0, 5, -2, -2, 6},
-    {'!', 6, true, 0, 1, -5, 0, 10},  {'?', 8, true, 0, 4, -5, 0, 15},
+    {'Y', 7, true, 0, 5, -5, 0, 18},   {'Z', 8, true, 0, 6, -5, 0, 22},
+    {' ', 4, false, 0, 0, 0, 0, 0},    {'.', 3, true, 0, 1, -1, 0, 4},
+    {',', 6, true, 0, 2, 0, 1, 4},     {':', 6, true, 0, 1, -4, 0, 8},
+    {'_', 11, true, 0, 7, -1, 0, 12},  {'"', 6, true, 0, 4, -5, -4, 8},
+    {'\'', 4, true, 0, 2, -5, -4, 4},  {'-', 7, true, 0, 5, -2, -2, 6},
+    {'!', 6, true, 0, 1, -5, 0, 10},   {'?', 8, true, 0, 4, -5, 0, 15},
 };
 
 void PrintTo(const GlyphFigures& g, std::ostream* os) {
@@ -246,8 +246,20 @@ const MacroCase kMacroCases[] = {
     {"r-2", {{0, 0}, {-1, 0}, {-2, 0}}, {-2, 0}, 15},
     // Blanks and tabs are skipped anywhere, also inside a number.
     {" b r 1 \t2 ", {}, {12, 0}, 15},
-    {"r1\t0", {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0},
-               {7, 0}, {8, 0}, {9, 0}, {10, 0}}, {10, 0}, 15},
+    {"r1\t0",
+     {{0, 0},
+      {1, 0},
+      {2, 0},
+      {3, 0},
+      {4, 0},
+      {5, 0},
+      {6, 0},
+      {7, 0},
+      {8, 0},
+      {9, 0},
+      {10, 0}},
+     {10, 0},
+     15},
     {"r - 1", {{0, 0}, {-1, 0}}, {-1, 0}, 15},
     // Marks: B moves without drawing, N draws and stays.
     {"BdBf", {}, {1, 2}, 15},
@@ -304,26 +316,26 @@ TEST_P(MacroTest, DrawsAndMovesThePen) {
 INSTANTIATE_TEST_SUITE_P(Table, MacroTest, ::testing::ValuesIn(kMacroCases));
 
 const char* const kIllegalMacros[] = {
-    "x",        // no such command
-    "r2x",      // ... also after good ones
-    "1",        // a number where a command is expected
-    "r1.5",     // the decimal point is no command
-    ",",        //
-    "r,",       // a count that is neither a letter nor a number
-    "r+",       // a sign without digits
-    "r-d",      //
-    "m5",       // M without its comma
-    "m5;5",     //
-    "m5-5",     //
-    "m5 5",     // (blanks do not end a number: this is m55)
-    "m,5",      // M without its first number
-    "m5,",      // ... or its second
-    "m5,x",     //
-    "c",        // C without its number
-    "cr",       //
-    "c-",       //
+    "x",                // no such command
+    "r2x",              // ... also after good ones
+    "1",                // a number where a command is expected
+    "r1.5",             // the decimal point is no command
+    ",",                //
+    "r,",               // a count that is neither a letter nor a number
+    "r+",               // a sign without digits
+    "r-d",              //
+    "m5",               // M without its comma
+    "m5;5",             //
+    "m5-5",             //
+    "m5 5",             // (blanks do not end a number: this is m55)
+    "m,5",              // M without its first number
+    "m5,",              // ... or its second
+    "m5,x",             //
+    "c",                // C without its number
+    "cr",               //
+    "c-",               //
     "bm 16.5, 26C 15",  // an opening move with a fraction
-    "r;",       // no separators besides blanks
+    "r;",               // no separators besides blanks
 };
 
 TEST_F(LetteringTest, MacrosThatBreakTheRulesAreIllegal) {
@@ -372,8 +384,9 @@ TEST_F(LetteringTest, StrokesLeaveOutPixelsOffTheScreen) {
 
   ClearToZero();
   lettering::RunPenMacro("bm 318,1 e3 bm 318,198 f4 bm 5,-2 d3");
-  EXPECT_EQ(Ink(), (Points{{318, 1}, {319, 0}, {318, 198}, {319, 199},
-                           {5, 0}, {5, 1}}));
+  EXPECT_EQ(
+      Ink(),
+      (Points{{318, 1}, {319, 0}, {318, 198}, {319, 199}, {5, 0}, {5, 1}}));
 }
 
 TEST_F(LetteringTest, PenCoordinatesWrapInSixteenBits) {

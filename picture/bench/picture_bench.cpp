@@ -59,7 +59,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
     // fastest, which is the least disturbed by the rest of the machine.
     for (const Run& run : runs) {
       if (run.error_occurred) continue;
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "min") continue;
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "min")
+        continue;
       times_[run.run_name.str()] = run.GetAdjustedRealTime();
     }
     ConsoleReporter::ReportRuns(runs);
@@ -104,10 +105,12 @@ int main(int argc, char** argv) {
     return *std::min_element(v.begin(), v.end());
   };
   for (const std::string& name : names) {
-    benchmark::RegisterBenchmark(("ours/" + name).c_str(), Ours, &pictures[name])
+    benchmark::RegisterBenchmark(("ours/" + name).c_str(), Ours,
+                                 &pictures[name])
         ->Unit(benchmark::kMicrosecond)
         ->ComputeStatistics("min", fastest);
-    benchmark::RegisterBenchmark(("giflib/" + name).c_str(), Giflib, &pictures[name])
+    benchmark::RegisterBenchmark(("giflib/" + name).c_str(), Giflib,
+                                 &pictures[name])
         ->Unit(benchmark::kMicrosecond)
         ->ComputeStatistics("min", fastest);
   }

@@ -25,30 +25,34 @@ namespace {
 }
 
 bool IsReaderLine(const std::string& text) {
-  for (const char* line : {"Not a GIF87a file.", "Bad screen descriptor.",
-                           "Unknown extension type.",
-                           "Can't handle local colormaps."})
+  for (const char* line :
+       {"Not a GIF87a file.", "Bad screen descriptor.",
+        "Unknown extension type.", "Can't handle local colormaps."})
     if (text == line) return true;
   return false;
 }
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
+                                      std::size_t size) {
   const std::span<const std::uint8_t> bytes(data, size);
   platform::HeadlessHost& host = platform::InstallHeadlessHost();
   std::string ending;
   try {
     picture::ShowGif(platform::File::FromBytes(bytes));
-    if (!host.Terminal().empty()) Finding("shown, yet printed: " + host.Terminal());
+    if (!host.Terminal().empty())
+      Finding("shown, yet printed: " + host.Terminal());
     if (platform::DisplayMode() != platform::kGraphicsMode)
       Finding("shown, yet not in the 320x200 mode");
   } catch (const platform::ProgramEnd& end) {
     if (end.message.empty()) {
       std::string line = host.Terminal();
-      if (line.empty() || line.back() != '\n') Finding("ended without a line: \"" + line + "\"");
+      if (line.empty() || line.back() != '\n')
+        Finding("ended without a line: \"" + line + "\"");
       line.pop_back();
-      if (!IsReaderLine(line)) Finding("ended after printing: \"" + line + "\"");
+      if (!IsReaderLine(line))
+        Finding("ended after printing: \"" + line + "\"");
       if (platform::DisplayMode() != platform::kTextMode)
         Finding("rejected after the mode was changed");
       ending = line;
@@ -61,9 +65,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Finding("unexpected exception");
   }
 
-  const auto model = picture::testing::ModelShow(bytes, platform::DefaultPalette());
+  const auto model =
+      picture::testing::ModelShow(bytes, platform::DefaultPalette());
   if (ending != model.ending)
-    Finding("ended with \"" + ending + "\", the model with \"" + model.ending + "\"");
+    Finding("ended with \"" + ending + "\", the model with \"" + model.ending +
+            "\"");
   if (model.modeSet) {
     const auto screen = platform::Screen();
     if (!std::equal(screen.begin(), screen.end(), model.screen.begin()))

@@ -73,8 +73,10 @@ Rgb Mix(Rgb a, Rgb b, int num, int den) {
 
 std::array<Rgb, 256> MakePalette() {
   std::array<Rgb, 256> pal{};
-  for (int i = 0; i < kPlasmaHues; ++i) pal[kPlasma + i] = Hue(i, kPlasmaHues, 0.62, 0.85);
-  for (int i = 0; i < kDarkHues; ++i) pal[kDark + i] = Hue(i, kDarkHues, 0.22, 0.70);
+  for (int i = 0; i < kPlasmaHues; ++i)
+    pal[kPlasma + i] = Hue(i, kPlasmaHues, 0.62, 0.85);
+  for (int i = 0; i < kDarkHues; ++i)
+    pal[kDark + i] = Hue(i, kDarkHues, 0.22, 0.70);
   const Rgb outline{4, 3, 12};
   // Title: white-gold at the top, through gold and orange to a deep red.
   const std::array<Rgb, 4> stops = {Rgb{63, 63, 52}, Rgb{63, 52, 14},
@@ -114,8 +116,8 @@ int Plasma(int x, int y) {
   // An integer square root keeps the rings exact.
   int r = 0;
   while ((r + 1) * (r + 1) <= r2) ++r;
-  return Sine(x * 2) + Sine(y * 3 + 40) + Sine((x + y) * 3 / 2) +
-         Sine(r * 4) + 4096;
+  return Sine(x * 2) + Sine(y * 3 + 40) + Sine((x + y) * 3 / 2) + Sine(r * 4) +
+         4096;
 }
 
 // --- Lettering -------------------------------------------------------------
@@ -136,17 +138,60 @@ const std::vector<Glyph>& Glyphs() {
       {'C', {{{4, 1}, {3, 0}, {1, 0}, {0, 1}, {0, 5}, {1, 6}, {3, 6}, {4, 5}}}},
       {'D', {{{0, 0}, {0, 6}, {2.4, 6}, {4, 4.5}, {4, 1.5}, {2.4, 0}, {0, 0}}}},
       {'E', {{{4, 0}, {0, 0}, {0, 6}, {4, 6}}, {{0, 3}, {3, 3}}}},
-      {'G', {{{4, 1}, {3, 0}, {1, 0}, {0, 1}, {0, 5}, {1, 6}, {3, 6}, {4, 5}, {4, 3.3}, {2.2, 3.3}}}},
+      {'G',
+       {{{4, 1},
+         {3, 0},
+         {1, 0},
+         {0, 1},
+         {0, 5},
+         {1, 6},
+         {3, 6},
+         {4, 5},
+         {4, 3.3},
+         {2.2, 3.3}}}},
       {'I', {{{2, 0}, {2, 6}}, {{1, 0}, {3, 0}}, {{1, 6}, {3, 6}}}},
       {'K', {{{0, 0}, {0, 6}}, {{4, 0}, {0, 3.6}}, {{1.4, 2.5}, {4, 6}}}},
       {'L', {{{0, 0}, {0, 6}, {4, 6}}}},
       {'M', {{{0, 6}, {0, 0}, {2, 3.6}, {4, 0}, {4, 6}}}},
       {'N', {{{0, 6}, {0, 0}, {4, 6}, {4, 0}}}},
-      {'O', {{{1, 0}, {3, 0}, {4, 1}, {4, 5}, {3, 6}, {1, 6}, {0, 5}, {0, 1}, {1, 0}}}},
+      {'O',
+       {{{1, 0},
+         {3, 0},
+         {4, 1},
+         {4, 5},
+         {3, 6},
+         {1, 6},
+         {0, 5},
+         {0, 1},
+         {1, 0}}}},
       {'P', {{{0, 6}, {0, 0}, {3, 0}, {4, 1}, {4, 2}, {3, 3}, {0, 3}}}},
-      {'Q', {{{1, 0}, {3, 0}, {4, 1}, {4, 5}, {3, 6}, {1, 6}, {0, 5}, {0, 1}, {1, 0}}, {{2.6, 4.4}, {4.4, 6.4}}}},
-      {'R', {{{0, 6}, {0, 0}, {3, 0}, {4, 1}, {4, 2}, {3, 3}, {0, 3}}, {{2, 3}, {4, 6}}}},
-      {'S', {{{4, 1}, {3, 0}, {1, 0}, {0, 1}, {0, 2}, {1, 3}, {3, 3}, {4, 4}, {4, 5}, {3, 6}, {1, 6}, {0, 5}}}},
+      {'Q',
+       {{{1, 0},
+         {3, 0},
+         {4, 1},
+         {4, 5},
+         {3, 6},
+         {1, 6},
+         {0, 5},
+         {0, 1},
+         {1, 0}},
+        {{2.6, 4.4}, {4.4, 6.4}}}},
+      {'R',
+       {{{0, 6}, {0, 0}, {3, 0}, {4, 1}, {4, 2}, {3, 3}, {0, 3}},
+        {{2, 3}, {4, 6}}}},
+      {'S',
+       {{{4, 1},
+         {3, 0},
+         {1, 0},
+         {0, 1},
+         {0, 2},
+         {1, 3},
+         {3, 3},
+         {4, 4},
+         {4, 5},
+         {3, 6},
+         {1, 6},
+         {0, 5}}}},
       {'T', {{{0, 0}, {4, 0}}, {{2, 0}, {2, 6}}}},
       {'U', {{{0, 0}, {0, 5}, {1, 6}, {3, 6}, {4, 5}, {4, 0}}}},
       {'V', {{{0, 0}, {2, 6}, {4, 0}}}},
@@ -165,7 +210,8 @@ struct Segment {
 std::vector<Segment> Layout(std::string_view text, double scale, double gap,
                             double top) {
   const double advance = 4 + gap;
-  const double width = (static_cast<double>(text.size()) * advance - gap) * scale;
+  const double width =
+      (static_cast<double>(text.size()) * advance - gap) * scale;
   double x = (kWidth - width) / 2;
   std::vector<Segment> segments;
   for (char c : text) {
@@ -173,8 +219,9 @@ std::vector<Segment> Layout(std::string_view text, double scale, double gap,
       if (g.c != c) continue;
       for (const Stroke& s : g.strokes)
         for (std::size_t i = 0; i + 1 < s.size(); ++i)
-          segments.push_back({{x + s[i].x * scale, top + s[i].y * scale},
-                              {x + s[i + 1].x * scale, top + s[i + 1].y * scale}});
+          segments.push_back(
+              {{x + s[i].x * scale, top + s[i].y * scale},
+               {x + s[i + 1].x * scale, top + s[i + 1].y * scale}});
     }
     x += advance * scale;
   }
@@ -198,20 +245,22 @@ double Nearest(Point p, const std::vector<Segment>& segments) {
 
 // How much of the pixel (x, y) lies within `radius` of the strokes, in
 // sixteenths (4x4 samples).
-int Coverage(int x, int y, const std::vector<Segment>& segments, double radius) {
+int Coverage(int x, int y, const std::vector<Segment>& segments,
+             double radius) {
   int inside = 0;
   for (int sy = 0; sy < 4; ++sy)
     for (int sx = 0; sx < 4; ++sx)
-      if (Nearest({x + (sx + 0.5) / 4, y + (sy + 0.5) / 4}, segments) <= radius) ++inside;
+      if (Nearest({x + (sx + 0.5) / 4, y + (sy + 0.5) / 4}, segments) <= radius)
+        ++inside;
   return inside;
 }
 
 // A line of lettering: strokes of `radius` in the colours base..base+2 by
 // coverage, over an outline `outline` pixels wide.
 void Letter(std::vector<std::uint8_t>& image, std::string_view text,
-            double scale, double gap, double top, double radius,
-            double outline, int shadowOffset, int base, int shades,
-            double shadeTop, double shadeHeight) {
+            double scale, double gap, double top, double radius, double outline,
+            int shadowOffset, int base, int shades, double shadeTop,
+            double shadeHeight) {
   const std::vector<Segment> segments = Layout(text, scale, gap, top);
   double minY = 1e9, maxY = -1e9, minX = 1e9, maxX = -1e9;
   for (const Segment& s : segments) {
@@ -231,8 +280,8 @@ void Letter(std::vector<std::uint8_t>& image, std::string_view text,
       const Point centre{x + 0.5, y + 0.5};
       const double d = Nearest(centre, segments);
       if (shadowOffset > 0 &&
-          Nearest({centre.x - shadowOffset, centre.y - shadowOffset}, segments) <=
-              radius + outline)
+          Nearest({centre.x - shadowOffset, centre.y - shadowOffset},
+                  segments) <= radius + outline)
         pixel = kShadow;
       if (d > radius + outline + 1) continue;
       if (d <= radius + outline) pixel = kOutline;
@@ -259,12 +308,10 @@ std::vector<std::uint8_t> MakeImage() {
     for (int x = 0; x < kWidth; ++x) {
       const int v = Plasma(x, y);
       std::uint8_t& pixel = image[static_cast<std::size_t>(y * kWidth + x)];
-      if (edge)
-        pixel = static_cast<std::uint8_t>(kBandEdge + (x / 8 + y) % 8);
+      if (edge) pixel = static_cast<std::uint8_t>(kBandEdge + (x / 8 + y) % 8);
       else if (band)
         pixel = static_cast<std::uint8_t>(kDark + (v / 32) % kDarkHues);
-      else
-        pixel = static_cast<std::uint8_t>(kPlasma + (v / 16) % kPlasmaHues);
+      else pixel = static_cast<std::uint8_t>(kPlasma + (v / 16) % kPlasmaHues);
     }
   }
   // The name: 7 letters across about 290 pixels, 46 high.
@@ -274,18 +321,21 @@ std::vector<std::uint8_t> MakeImage() {
          kTitleShades, kTitleTop - 5, 6 * kTitleScale + 10);
   Letter(image, "NES GAME GENIE CODE CONVERTER", 1.75, 1.5, 118, 1.05, 1.0, 0,
          kSubtitle, 1, 0, 1);
-  Letter(image, "PRESS ANY KEY", 1.75, 1.9, 170, 1.05, 1.0, 0, kKeyLine, 1, 0, 1);
+  Letter(image, "PRESS ANY KEY", 1.75, 1.9, 170, 1.05, 1.0, 0, kKeyLine, 1, 0,
+         1);
   return image;
 }
 
-// --- GIF87a with our own LZW encoder ------------------------------------------
+// --- GIF87a with our own LZW encoder
+// ------------------------------------------
 
 class BitWriter {
  public:
   void Put(int code, int width) {
     for (int i = 0; i < width; ++i) {
       if (bits_ % 8 == 0) bytes_.push_back(0);
-      if ((code >> i) & 1) bytes_.back() |= static_cast<std::uint8_t>(1 << (bits_ % 8));
+      if ((code >> i) & 1)
+        bytes_.back() |= static_cast<std::uint8_t>(1 << (bits_ % 8));
       ++bits_;
     }
   }
@@ -301,7 +351,8 @@ class BitWriter {
 // once the decoder's next free code passes 2^width - 1.  The encoder's own
 // dictionary is one entry ahead of the decoder's, and is cleared (with a
 // clear code) when it is full.
-std::vector<std::uint8_t> Lzw(const std::vector<std::uint8_t>& pixels, int minCodeSize) {
+std::vector<std::uint8_t> Lzw(const std::vector<std::uint8_t>& pixels,
+                              int minCodeSize) {
   const int clear = 1 << minCodeSize;
   const int end = clear + 1;
   const int firstFree = clear + 2;
@@ -325,13 +376,15 @@ std::vector<std::uint8_t> Lzw(const std::vector<std::uint8_t>& pixels, int minCo
     }
   };
 
-  std::vector<std::int16_t> child(static_cast<std::size_t>(kMaxCodes) * 256, -1);
+  std::vector<std::int16_t> child(static_cast<std::size_t>(kMaxCodes) * 256,
+                                  -1);
   int next = firstFree;
   emit(clear);
   int string = pixels.front();
   for (std::size_t i = 1; i < pixels.size(); ++i) {
     const int c = pixels[i];
-    std::int16_t& slot = child[static_cast<std::size_t>(string) * 256 + static_cast<std::size_t>(c)];
+    std::int16_t& slot = child[static_cast<std::size_t>(string) * 256 +
+                               static_cast<std::size_t>(c)];
     if (slot >= 0) {
       string = slot;
       continue;
@@ -354,7 +407,10 @@ std::vector<std::uint8_t> Lzw(const std::vector<std::uint8_t>& pixels, int minCo
 std::vector<std::uint8_t> MakeGif() {
   std::vector<std::uint8_t> gif;
   auto byte = [&](int b) { gif.push_back(static_cast<std::uint8_t>(b)); };
-  auto word = [&](int w) { byte(w & 0xFF); byte(w >> 8); };
+  auto word = [&](int w) {
+    byte(w & 0xFF);
+    byte(w >> 8);
+  };
   for (char c : std::string_view("GIF87a")) byte(c);
   word(kWidth);
   word(kHeight);
@@ -395,7 +451,8 @@ int main(int argc, char** argv) {
   }
   const std::vector<std::uint8_t> gif = MakeGif();
   std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(gif.data()), static_cast<std::streamsize>(gif.size()));
+  out.write(reinterpret_cast<const char*>(gif.data()),
+            static_cast<std::streamsize>(gif.size()));
   out.close();
   if (!out) {
     std::cerr << "make_splash: cannot write " << argv[1] << "\n";

@@ -44,7 +44,8 @@ void ExpectSameAsGiflib(const fs::path& path) {
       std::mismatch(screen.begin(), screen.end(), ref->screen.begin());
   EXPECT_EQ(mismatch.first, screen.end())
       << "first difference at pixel " << (mismatch.first - screen.begin())
-      << ": " << int{*mismatch.first} << " instead of " << int{*mismatch.second};
+      << ": " << int{*mismatch.first} << " instead of "
+      << int{*mismatch.second};
   const auto palette = platform::Palette();
   EXPECT_TRUE(std::equal(palette.begin(), palette.end(), ref->palette.begin()))
       << "palette differs";

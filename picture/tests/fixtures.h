@@ -27,8 +27,8 @@ struct Fixture {
   std::string name;
   Bytes gif;
   Ending ending = Ending::kShown;
-  std::string text;      // the line printed, or the fatal error's message
-  int background = 9;    // the screen's fill
+  std::string text;       // the line printed, or the fatal error's message
+  int background = 9;     // the screen's fill
   std::vector<Run> runs;  // what is drawn over it
 };
 
@@ -44,7 +44,9 @@ inline Fixture Case(std::string name) {
 inline Bytes OneImage(const ImageDescriptor& d, const CodeStream& codes,
                       int background = kBackground) {
   GifBuilder b;
-  b.Header(0x00, static_cast<std::uint8_t>(background)).Image(d, codes).Trailer();
+  b.Header(0x00, static_cast<std::uint8_t>(background))
+      .Image(d, codes)
+      .Trailer();
   return b.bytes();
 }
 
@@ -61,11 +63,14 @@ inline Bytes CutAfterCodes(const ImageDescriptor& d, const CodeStream& codes) {
 inline std::vector<Run> Rows(const std::vector<int>& pixels, int left, int top,
                              int width) {
   std::vector<Run> runs;
-  for (std::size_t at = 0; at < pixels.size(); at += static_cast<std::size_t>(width)) {
-    const std::size_t end = std::min(pixels.size(), at + static_cast<std::size_t>(width));
-    runs.push_back({left, top + static_cast<int>(at) / width,
-                    std::vector<int>(pixels.begin() + static_cast<std::ptrdiff_t>(at),
-                                     pixels.begin() + static_cast<std::ptrdiff_t>(end))});
+  for (std::size_t at = 0; at < pixels.size();
+       at += static_cast<std::size_t>(width)) {
+    const std::size_t end =
+        std::min(pixels.size(), at + static_cast<std::size_t>(width));
+    runs.push_back(
+        {left, top + static_cast<int>(at) / width,
+         std::vector<int>(pixels.begin() + static_cast<std::ptrdiff_t>(at),
+                          pixels.begin() + static_cast<std::ptrdiff_t>(end))});
   }
   return runs;
 }
@@ -295,7 +300,8 @@ inline std::vector<Fixture> Fixtures() {
     c.Clear().Pixels({3, 2}).Code(6).End();
     f.gif = OneImage({0, 0, 320, 14}, c);
     std::vector<int> pixels = p;
-    pixels.insert(pixels.end(), {p[4089], p[4090], p[4088], p[4089], 3, 2, 3, 2});
+    pixels.insert(pixels.end(),
+                  {p[4089], p[4090], p[4088], p[4089], 3, 2, 3, 2});
     f.runs = Rows(pixels, 0, 0, 320);
     add(f);
   }
@@ -390,7 +396,11 @@ inline std::vector<Fixture> Fixtures() {
   }
   {
     GifBuilder b;
-    b.Header(0x87).ColourMap(256).Descriptor({0, 0, 3, 1, 0xC7}).Byte(8).ColourMap(256);
+    b.Header(0x87)
+        .ColourMap(256)
+        .Descriptor({0, 0, 3, 1, 0xC7})
+        .Byte(8)
+        .ColourMap(256);
     message("interlaced image with a local colour map", b.bytes(),
             "Can't handle local colormaps.");
   }

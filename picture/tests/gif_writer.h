@@ -62,7 +62,8 @@ class CodeStream {
     for (int i = 0; i < width; ++i) {
       if (bits_ % 8 == 0) bytes_.push_back(0);
       if ((value >> i) & 1)
-        bytes_.back() = static_cast<std::uint8_t>(bytes_.back() | (1 << (bits_ % 8)));
+        bytes_.back() =
+            static_cast<std::uint8_t>(bytes_.back() | (1 << (bits_ % 8)));
       ++bits_;
     }
     return *this;
@@ -138,7 +139,8 @@ class GifBuilder {
     for (std::size_t at = 0; at < data.size(); at += blockSize) {
       const std::size_t n = std::min(blockSize, data.size() - at);
       Byte(static_cast<int>(n));
-      bytes_.insert(bytes_.end(), data.begin() + static_cast<std::ptrdiff_t>(at),
+      bytes_.insert(bytes_.end(),
+                    data.begin() + static_cast<std::ptrdiff_t>(at),
                     data.begin() + static_cast<std::ptrdiff_t>(at + n));
     }
     if (terminator) Byte(0);

@@ -48,7 +48,8 @@ struct GifCloser {
 using GifHandle = std::unique_ptr<GifFileType, GifCloser>;
 
 // The whole file slurped by giflib, or null when giflib refuses it.
-inline GifHandle Slurp(std::span<const std::uint8_t> bytes, MemoryReader& reader) {
+inline GifHandle Slurp(std::span<const std::uint8_t> bytes,
+                       MemoryReader& reader) {
   reader = MemoryReader{bytes, 0};
   int error = 0;
   GifHandle gif(DGifOpen(&reader, ReadFromMemory, &error));
@@ -109,8 +110,10 @@ inline std::optional<Reference> GiflibReference(
   if (const ColorMapObject* map = gif->SColorMap) {
     for (int i = 0; i < map->ColorCount && i < 256; ++i) {
       ref.palette[3 * i] = static_cast<std::uint8_t>(map->Colors[i].Red / 4);
-      ref.palette[3 * i + 1] = static_cast<std::uint8_t>(map->Colors[i].Green / 4);
-      ref.palette[3 * i + 2] = static_cast<std::uint8_t>(map->Colors[i].Blue / 4);
+      ref.palette[3 * i + 1] =
+          static_cast<std::uint8_t>(map->Colors[i].Green / 4);
+      ref.palette[3 * i + 2] =
+          static_cast<std::uint8_t>(map->Colors[i].Blue / 4);
     }
   }
   return ref;
@@ -118,11 +121,13 @@ inline std::optional<Reference> GiflibReference(
 
 // The folder of the real pictures fetched by scripts/fetch_test_gifs.sh.
 inline std::filesystem::path TestGifDir(const char* fallback) {
-  if (const char* dir = std::getenv("QUORVEL_TEST_GIFS"); dir && *dir) return dir;
+  if (const char* dir = std::getenv("QUORVEL_TEST_GIFS"); dir && *dir)
+    return dir;
   return fallback;
 }
 
-inline std::vector<std::uint8_t> ReadWholeFile(const std::filesystem::path& path) {
+inline std::vector<std::uint8_t> ReadWholeFile(
+    const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }

@@ -27,12 +27,17 @@ namespace picture::testing {
 namespace {
 
 Bytes RandomGif(std::mt19937& rng) {
-  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  auto pick = [&](int lo, int hi) {
+    return std::uniform_int_distribution<int>(lo, hi)(rng);
+  };
   GifBuilder b;
-  const std::uint8_t flags = static_cast<std::uint8_t>(pick(0, 1) ? 0x80 | pick(0, 7) : pick(0, 7));
+  const std::uint8_t flags =
+      static_cast<std::uint8_t>(pick(0, 1) ? 0x80 | pick(0, 7) : pick(0, 7));
   b.Header(flags, static_cast<std::uint8_t>(pick(0, 255)));
   if (flags & 0x80) b.ColourMap(1 << ((flags & 7) + 1));
-  if (pick(0, 4) == 0) b.Extension(pick(0, 255), {Bytes(static_cast<std::size_t>(pick(0, 9)), 0x2C)});
+  if (pick(0, 4) == 0)
+    b.Extension(pick(0, 255),
+                {Bytes(static_cast<std::size_t>(pick(0, 9)), 0x2C)});
 
   ImageDescriptor d;
   const int shape = pick(0, 9);
@@ -43,7 +48,8 @@ Bytes RandomGif(std::mt19937& rng) {
   } else if (shape == 2) {  // negative position
     d = {65536 - pick(1, 20), 65536 - pick(1, 20), pick(1, 60), pick(1, 60)};
   } else if (shape == 3) {  // narrow, so that long strings cross row ends
-    d = {pick(0, 1) ? pick(0, 330) : 65536 - pick(1, 20), pick(0, 205), pick(1, 9), pick(1, 250)};
+    d = {pick(0, 1) ? pick(0, 330) : 65536 - pick(1, 20), pick(0, 205),
+         pick(1, 9), pick(1, 250)};
   } else {
     d = {pick(0, 100), pick(0, 150), pick(1, 320), pick(1, 200)};
   }
@@ -64,29 +70,31 @@ Bytes RandomGif(std::mt19937& rng) {
   const int wild = pick(0, 3) == 0 ? 2 : 0;
   for (int i = 0; i < codes; ++i) {
     const int kind = pick(0, 99 + wild);
-    if (kind < 40) c.Code(pick(0, colours - 1));                       // a pixel
-    else if (kind < 55) c.Code(pick(std::max(c.FirstFree(), c.NextFree() - 50), c.NextFree()));
+    if (kind < 40) c.Code(pick(0, colours - 1));  // a pixel
+    else if (kind < 55)
+      c.Code(pick(std::max(c.FirstFree(), c.NextFree() - 50), c.NextFree()));
     else if (kind < 85) c.Code(pick(c.FirstFree(), c.NextFree()));
-    else if (kind < 88) c.Code(c.NextFree());                          // the next free code
+    else if (kind < 88) c.Code(c.NextFree());  // the next free code
     else if (kind < 89) c.Clear();
     else if (kind < 90) {
       // A clear code and then any code as its pixel, also one of the table
       // range: the entries built on it go through entries not yet written.
       c.Clear();
       c.Code(pick(0, (1 << c.Width()) - 1));
-    }
-    else if (kind < 98) c.Code(pick(c.FirstFree(), c.NextFree()));
+    } else if (kind < 98) c.Code(pick(c.FirstFree(), c.NextFree()));
     else if (kind < 100) {
       // A run of the next free code: ever longer strings.
       for (int run = pick(1, 60); run > 0; --run) c.Code(c.NextFree());
-    }
-    else c.Code(pick(0, (1 << c.Width()) - 1));  // anything at this width
+    } else c.Code(pick(0, (1 << c.Width()) - 1));  // anything at this width
   }
   if (pick(0, 3) != 0) c.End();
-  b.Data(c.bytes(), static_cast<std::size_t>(pick(0, 3) == 0 ? pick(1, 255) : 255), pick(0, 5) != 0);
+  b.Data(c.bytes(),
+         static_cast<std::size_t>(pick(0, 3) == 0 ? pick(1, 255) : 255),
+         pick(0, 5) != 0);
   b.Trailer();
   Bytes gif = b.bytes();
-  if (pick(0, 7) == 0) gif.resize(static_cast<std::size_t>(pick(0, static_cast<int>(gif.size()))));
+  if (pick(0, 7) == 0)
+    gif.resize(static_cast<std::size_t>(pick(0, static_cast<int>(gif.size()))));
   return gif;
 }
 
@@ -116,12 +124,15 @@ TEST_P(Model, ShowGifMatchesTheStepByStepModel) {
     }
     ++(want.ending.empty() ? pictures : errors);
     const auto screen = platform::Screen();
-    const auto diff = std::mismatch(screen.begin(), screen.end(), want.screen.begin());
+    const auto diff =
+        std::mismatch(screen.begin(), screen.end(), want.screen.begin());
     ASSERT_EQ(diff.first, screen.end())
         << "file " << i << ": pixel " << (diff.first - screen.begin()) << " is "
         << int{*diff.first} << " not " << int{*diff.second};
     const auto palette = platform::Palette();
-    ASSERT_TRUE(std::equal(palette.begin(), palette.end(), want.palette.begin())) << "file " << i;
+    ASSERT_TRUE(
+        std::equal(palette.begin(), palette.end(), want.palette.begin()))
+        << "file " << i;
   }
   // The generator reaches every kind of ending.
   EXPECT_GT(pictures, 500);
@@ -181,7 +192,8 @@ TEST(ModelOnRealPictures, MatchWithASmallStringCache) {
   for (const auto& file : files) {
     const Bytes gif = ReadWholeFile(file);
     const ModelResult want = ModelShow(gif, platform::DefaultPalette());
-    for (const std::size_t cacheBytes : {std::size_t{0}, std::size_t{3000}, std::size_t{20000}}) {
+    for (const std::size_t cacheBytes :
+         {std::size_t{0}, std::size_t{3000}, std::size_t{20000}}) {
       platform::InstallHeadlessHost();
       std::string ending;
       try {

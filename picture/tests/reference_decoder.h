@@ -94,7 +94,8 @@ struct ModelRaster {
   }
   void Put(int value) {
     if (x >= 0 && x < 320 && y >= 0 && y < 200)
-      screen[static_cast<std::size_t>(y * 320 + x)] = static_cast<std::uint8_t>(value & 0xFF);
+      screen[static_cast<std::size_t>(y * 320 + x)] =
+          static_cast<std::uint8_t>(value & 0xFF);
     x += 1;
     if (x == right) Advance();
   }
@@ -129,7 +130,8 @@ struct ModelRaster {
           stack.push_back(previousFirst);
         }
         while (current >= firstFree) {
-          if (stack.size() == 4095) return true;  // a string referring to itself
+          if (stack.size() == 4095)
+            return true;  // a string referring to itself
           stack.push_back(suffix[static_cast<std::size_t>(current)]);
           current = prefix[static_cast<std::size_t>(current)];
         }
@@ -157,8 +159,9 @@ struct ModelRaster {
 
 // What showing `bytes` gives, starting from the text mode with the given
 // default palette (the screen is only meaningful once the mode was set).
-inline ModelResult ModelShow(std::span<const std::uint8_t> bytes,
-                             std::span<const std::uint8_t, 768> defaultPalette) {
+inline ModelResult ModelShow(
+    std::span<const std::uint8_t> bytes,
+    std::span<const std::uint8_t, 768> defaultPalette) {
   ModelResult result;
   const auto message = [&](const char* line) {
     result.ending = line;
@@ -185,15 +188,21 @@ inline ModelResult ModelShow(std::span<const std::uint8_t> bytes,
     for (int n = in.Byte(); n != 0; n = in.Byte())
       for (int i = 0; i < n; ++i) in.Byte();
   }
-  const auto field = [&] { return static_cast<long long>(static_cast<std::int16_t>(in.Word())); };
-  const long long left = field(), top = field(), width = field(), height = field();
+  const auto field = [&] {
+    return static_cast<long long>(static_cast<std::int16_t>(in.Word()));
+  };
+  const long long left = field(), top = field(), width = field(),
+                  height = field();
   const int imageFlags = in.Byte();
   if (imageFlags & 0x80) return message("Can't handle local colormaps.");
   const int s = in.Byte();
 
   result.modeSet = true;
-  for (int i = 0; i < 768; ++i) result.palette[static_cast<std::size_t>(i)] = defaultPalette[static_cast<std::size_t>(i)];
-  for (std::size_t i = 0; i < map.size(); ++i) result.palette[i] = static_cast<std::uint8_t>(map[i] / 4);
+  for (int i = 0; i < 768; ++i)
+    result.palette[static_cast<std::size_t>(i)] =
+        defaultPalette[static_cast<std::size_t>(i)];
+  for (std::size_t i = 0; i < map.size(); ++i)
+    result.palette[i] = static_cast<std::uint8_t>(map[i] / 4);
   result.screen.fill(static_cast<std::uint8_t>(background));
   ModelRaster raster{in, result.screen, {}};
   raster.left = left;

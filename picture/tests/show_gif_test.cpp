@@ -73,7 +73,8 @@ std::array<std::uint8_t, platform::kPixelCount> ExpectedScreen(
           << int{expected[static_cast<std::size_t>(i)]} << ";";
   }
   if (wrong == 0) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << wrong << " pixels differ:" << out.str();
+  return ::testing::AssertionFailure()
+         << wrong << " pixels differ:" << out.str();
 }
 
 // --- The table of fixtures -------------------------------------------------
@@ -112,8 +113,8 @@ std::string TestName(const ::testing::TestParamInfo<Fixture>& info) {
   return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, FixtureTest,
-                         ::testing::ValuesIn(Fixtures()), TestName);
+INSTANTIATE_TEST_SUITE_P(Fixtures, FixtureTest, ::testing::ValuesIn(Fixtures()),
+                         TestName);
 
 TEST(Fixtures, NamesAreUnique) {
   std::vector<std::string> names;
@@ -132,7 +133,8 @@ TEST(RasterDecoder, StringTableReferringToItselfEndsQuietly) {
   platform::InstallHeadlessHost();
   const Outcome outcome = ShowBytes(OneImage({0, 0, 20, 1}, c));
   ASSERT_EQ(outcome.ending, Ending::kShown) << outcome.message;
-  EXPECT_TRUE(ScreenIs(ExpectedScreen(kBackground, {{0, 0, {3, 0, 0, 3, 0, 0, 0, 0}}})));
+  EXPECT_TRUE(ScreenIs(
+      ExpectedScreen(kBackground, {{0, 0, {3, 0, 0, 3, 0, 0, 0, 0}}})));
 }
 
 // --- Palette and background ------------------------------------------------
@@ -156,7 +158,8 @@ TEST_P(PaletteTest, MapDividedByFourOverWhatWasThere) {
     if (alreadyInMode13) {
       platform::SetDisplayMode(platform::kGraphicsMode);
       std::vector<std::uint8_t> mine(768);
-      for (int i = 0; i < 768; ++i) mine[i] = static_cast<std::uint8_t>((i * 5 + 1) % 64);
+      for (int i = 0; i < 768; ++i)
+        mine[i] = static_cast<std::uint8_t>((i * 5 + 1) % 64);
       platform::PaletteLoad(0, mine);
     }
     std::copy_n(alreadyInMode13 ? platform::Palette().begin()
@@ -176,10 +179,9 @@ TEST_P(PaletteTest, MapDividedByFourOverWhatWasThere) {
       std::array<int, 3> expected;
       if (i < p.colourCount)
         expected = {i / 4, (255 - i) / 4, (3 * i % 256) / 4};
-      else
-        expected = {before[3 * i], before[3 * i + 1], before[3 * i + 2]};
+      else expected = {before[3 * i], before[3 * i + 1], before[3 * i + 2]};
       ASSERT_EQ((std::array<int, 3>{palette[3 * i], palette[3 * i + 1],
-                                     palette[3 * i + 2]}),
+                                    palette[3 * i + 2]}),
                 expected)
           << "entry " << i;
     }
@@ -187,13 +189,11 @@ TEST_P(PaletteTest, MapDividedByFourOverWhatWasThere) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(ScreenFlags, PaletteTest,
-                         ::testing::Values(PaletteCase{0x80, 2},
-                                           PaletteCase{0x83, 16},
-                                           PaletteCase{0xF6, 128},
-                                           PaletteCase{0x87, 256},
-                                           PaletteCase{0x07, 0},
-                                           PaletteCase{0x00, 0}));
+INSTANTIATE_TEST_SUITE_P(
+    ScreenFlags, PaletteTest,
+    ::testing::Values(PaletteCase{0x80, 2}, PaletteCase{0x83, 16},
+                      PaletteCase{0xF6, 128}, PaletteCase{0x87, 256},
+                      PaletteCase{0x07, 0}, PaletteCase{0x00, 0}));
 
 // --- File names -------------------------------------------------------------
 
@@ -202,7 +202,8 @@ class InTempDir : public ::testing::Test {
  protected:
   void SetUp() override {
     old_ = fs::current_path();
-    std::string tmpl = (fs::temp_directory_path() / "picture-test-XXXXXX").string();
+    std::string tmpl =
+        (fs::temp_directory_path() / "picture-test-XXXXXX").string();
     ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
     dir_ = tmpl;
     fs::current_path(dir_);
@@ -220,7 +221,8 @@ class InTempDir : public ::testing::Test {
   static std::vector<std::string> Files() {
     std::vector<std::string> names;
     for (const auto& e : fs::recursive_directory_iterator("."))
-      if (e.is_regular_file()) names.push_back(e.path().lexically_relative(".").string());
+      if (e.is_regular_file())
+        names.push_back(e.path().lexically_relative(".").string());
     std::sort(names.begin(), names.end());
     return names;
   }
@@ -254,8 +256,7 @@ TEST_P(NameTest, OpensTheNamedFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Names, NameTest,
-    ::testing::Values(NameCase{"logo", "logo.gif"},
-                      NameCase{"logo.", "logo."},
+    ::testing::Values(NameCase{"logo", "logo.gif"}, NameCase{"logo.", "logo."},
                       NameCase{"logo.GIF", "logo.GIF"},
                       NameCase{"pics.d/logo", "pics.d/logo"},
                       NameCase{"./logo", "logo"}));
@@ -343,7 +344,13 @@ TEST_F(InTempDir, FileIsClosedHoweverShowingEnds) {
 // out of data in the decoder; later cuts show the whole picture.
 TEST(Truncation, EveryCutEndsWithAPictureOrAFixedMessage) {
   CodeStream codes(2);
-  codes.Clear().Pixels({1, 2, 3, 0, 1}).Code(6).Code(7).Code(12).Pixels({3, 3, 2, 1}).End();
+  codes.Clear()
+      .Pixels({1, 2, 3, 0, 1})
+      .Code(6)
+      .Code(7)
+      .Code(12)
+      .Pixels({3, 3, 2, 1})
+      .End();
   GifBuilder b;
   b.Header(0x81, 7).ColourMap(4).Extension(0xFE, {{'h', 'i'}});
   const std::size_t introducer = b.Offset();
@@ -367,7 +374,8 @@ TEST(Truncation, EveryCutEndsWithAPictureOrAFixedMessage) {
 
   for (std::size_t cut = 0; cut <= whole.size(); ++cut) {
     SCOPED_TRACE("cut at " + std::to_string(cut));
-    const Bytes part(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut));
+    const Bytes part(whole.begin(),
+                     whole.begin() + static_cast<std::ptrdiff_t>(cut));
     platform::HeadlessHost& host = platform::InstallHeadlessHost();
     const Outcome outcome = ShowBytes(part);
     if (cut < 6) {

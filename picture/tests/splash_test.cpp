@@ -20,7 +20,8 @@ TEST(Splash, CommittedPictureIsTheGeneratorsOutput) {
   const int fd = ::mkstemp(out.data());
   ASSERT_GE(fd, 0);
   ::close(fd);
-  const std::string command = std::string("\"") + QUORVEL_MAKE_SPLASH + "\" \"" + out + "\"";
+  const std::string command =
+      std::string("\"") + QUORVEL_MAKE_SPLASH + "\" \"" + out + "\"";
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
   const std::vector<std::uint8_t> made = ReadWholeFile(out);
   fs::remove(out);

@@ -46,26 +46,63 @@ struct PaletteEntry {
 TEST(DefaultPalette, MatchesTheStandardModeThirteenColours) {
   const PaletteEntry expected[] = {
       // the sixteen colours
-      {0, 0, 0, 0}, {1, 0, 0, 42}, {2, 0, 42, 0}, {3, 0, 42, 42},
-      {4, 42, 0, 0}, {5, 42, 0, 42}, {6, 42, 21, 0}, {7, 42, 42, 42},
-      {8, 21, 21, 21}, {9, 21, 21, 63}, {10, 21, 63, 21}, {11, 21, 63, 63},
-      {12, 63, 21, 21}, {13, 63, 21, 63}, {14, 63, 63, 21}, {15, 63, 63, 63},
+      {0, 0, 0, 0},
+      {1, 0, 0, 42},
+      {2, 0, 42, 0},
+      {3, 0, 42, 42},
+      {4, 42, 0, 0},
+      {5, 42, 0, 42},
+      {6, 42, 21, 0},
+      {7, 42, 42, 42},
+      {8, 21, 21, 21},
+      {9, 21, 21, 63},
+      {10, 21, 63, 21},
+      {11, 21, 63, 63},
+      {12, 63, 21, 21},
+      {13, 63, 21, 63},
+      {14, 63, 63, 21},
+      {15, 63, 63, 63},
       // greys
-      {16, 0, 0, 0}, {17, 5, 5, 5}, {23, 24, 24, 24}, {28, 45, 45, 45},
+      {16, 0, 0, 0},
+      {17, 5, 5, 5},
+      {23, 24, 24, 24},
+      {28, 45, 45, 45},
       {31, 63, 63, 63},
       // first block, each leg of the wheel
-      {32, 0, 0, 63}, {33, 16, 0, 63}, {34, 31, 0, 63}, {35, 47, 0, 63},
-      {36, 63, 0, 63}, {37, 63, 0, 47}, {39, 63, 0, 16},
-      {40, 63, 0, 0}, {41, 63, 16, 0}, {43, 63, 47, 0},
-      {44, 63, 63, 0}, {45, 47, 63, 0}, {47, 16, 63, 0},
-      {48, 0, 63, 0}, {49, 0, 63, 16}, {51, 0, 63, 47},
-      {52, 0, 63, 63}, {53, 0, 47, 63}, {55, 0, 16, 63},
+      {32, 0, 0, 63},
+      {33, 16, 0, 63},
+      {34, 31, 0, 63},
+      {35, 47, 0, 63},
+      {36, 63, 0, 63},
+      {37, 63, 0, 47},
+      {39, 63, 0, 16},
+      {40, 63, 0, 0},
+      {41, 63, 16, 0},
+      {43, 63, 47, 0},
+      {44, 63, 63, 0},
+      {45, 47, 63, 0},
+      {47, 16, 63, 0},
+      {48, 0, 63, 0},
+      {49, 0, 63, 16},
+      {51, 0, 63, 47},
+      {52, 0, 63, 63},
+      {53, 0, 47, 63},
+      {55, 0, 16, 63},
       // later blocks: their first entries and the very last hue
-      {56, 31, 31, 63}, {80, 45, 45, 63}, {104, 0, 0, 28}, {128, 14, 14, 28},
-      {152, 20, 20, 28}, {176, 0, 0, 16}, {200, 8, 8, 16}, {224, 11, 11, 16},
-      {112, 28, 0, 0}, {116, 28, 28, 0}, {247, 11, 12, 16},
+      {56, 31, 31, 63},
+      {80, 45, 45, 63},
+      {104, 0, 0, 28},
+      {128, 14, 14, 28},
+      {152, 20, 20, 28},
+      {176, 0, 0, 16},
+      {200, 8, 8, 16},
+      {224, 11, 11, 16},
+      {112, 28, 0, 0},
+      {116, 28, 28, 0},
+      {247, 11, 12, 16},
       // black to the end
-      {248, 0, 0, 0}, {255, 0, 0, 0},
+      {248, 0, 0, 0},
+      {255, 0, 0, 0},
   };
   const auto p = platform::DefaultPalette();
   for (const auto& e : expected) {
@@ -99,7 +136,8 @@ TEST(DisplayMode, EnteringGraphicsClearsHomesAndLoadsTheDefaultPalette) {
   platform::SetDisplayMode(platform::kTextMode);
   platform::SetDisplayMode(platform::kGraphicsMode);
   EXPECT_EQ(CountColour(0), platform::kPixelCount);
-  EXPECT_TRUE(std::ranges::equal(platform::Palette(), platform::DefaultPalette()));
+  EXPECT_TRUE(
+      std::ranges::equal(platform::Palette(), platform::DefaultPalette()));
   EXPECT_EQ(platform::CursorRow(), 1);
   EXPECT_EQ(platform::CursorColumn(), 1);
 }
@@ -133,7 +171,8 @@ TEST_F(Graphics, PaletteLoadWritesConsecutiveEntriesAndStopsAtTheEnd) {
   EXPECT_EQ(p[0], 0);  // nothing wrapped round to entry 0
 }
 
-// --- text ---------------------------------------------------------------------
+// --- text
+// ---------------------------------------------------------------------
 
 TEST_F(Graphics, PrintDrawsCellsInWhiteOnBlackAndWrapsAtColumnForty) {
   platform::TextCursor(3, 38);
@@ -222,13 +261,13 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"backspace_edits", "abx\b\bc\r", "ac", "  code: ac", "", ""},
         LineCase{"backspace_at_the_start_does_nothing", "\b\bq\r", "q",
                  "  code: q", "", ""},
-        LineCase{"control_keys_are_ignored", "a\t\x1b"
-                                             "b\r",
+        LineCase{"control_keys_are_ignored",
+                 "a\t\x1b"
+                 "b\r",
                  "ab", "  code: ab", "", ""},
         LineCase{"long_text_wraps", "0123456789012345678901234567890123456\r",
                  "0123456789012345678901234567890123456",
-                 "  code: 01234567890123456789012345678901",
-                 "23456", ""},
+                 "  code: 01234567890123456789012345678901", "23456", ""},
         LineCase{"backspace_across_the_wrap",
                  "0123456789012345678901234567890123\b\b\bx\r",
                  "0123456789012345678901234567890x",
@@ -236,9 +275,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Graphics, LineInputIgnoresKeysWithoutACharacter) {
-  host_->AddKey(std::string("\0H", 2));  // Up arrow
+  host_->AddKey(std::string("\0H", 2));     // Up arrow
   host_->AddKey(std::string("\0\x3b", 2));  // F1
-  host_->AddKey("");                       // a poll that finds nothing
+  host_->AddKey("");                        // a poll that finds nothing
   host_->Type("7\r");
   platform::TextCursor(16, 1);
   EXPECT_EQ(platform::LineInput("n", true), "7");
@@ -288,7 +327,8 @@ TEST_F(Graphics, EndAndFailCloseTheWindowAndGoBackToTextMode) {
   }
 }
 
-// --- files --------------------------------------------------------------------
+// --- files
+// --------------------------------------------------------------------
 
 class Files : public ::testing::Test {
  protected:
@@ -330,7 +370,8 @@ TEST_F(Files, ReadsBytesWordsAndZerosPastTheEnd) {
 
 TEST_F(Files, ReadsAcrossTheBufferBoundary) {
   std::string big(200000, '\0');
-  for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7);
+  for (std::size_t i = 0; i < big.size(); ++i)
+    big[i] = static_cast<char>(i * 7);
   std::ofstream(PathOf("big"), std::ios::binary) << big;
   platform::File f(PathOf("big"));
   EXPECT_EQ(f.Read(65535), big.substr(0, 65535));

@@ -18,7 +18,9 @@ using platform::window::Rect;
 using platform::window::ShownComponent;
 using platform::window::Size;
 
-std::string Scan(int code) { return std::string{'\0', static_cast<char>(code)}; }
+std::string Scan(int code) {
+  return std::string{'\0', static_cast<char>(code)};
+}
 
 struct KeyCase {
   SDL_Keycode keycode;
@@ -27,23 +29,38 @@ struct KeyCase {
 
 TEST(WindowKeys, KeycodesGiveControlCharactersAndScanCodes) {
   const std::vector<KeyCase> cases = {
-      {SDLK_RETURN, "\r"},      {SDLK_KP_ENTER, "\r"},
-      {SDLK_BACKSPACE, "\b"},   {SDLK_TAB, "\t"},
-      {SDLK_ESCAPE, "\x1b"},    {SDLK_UP, Scan(0x48)},
-      {SDLK_DOWN, Scan(0x50)},  {SDLK_LEFT, Scan(0x4B)},
-      {SDLK_RIGHT, Scan(0x4D)}, {SDLK_HOME, Scan(0x47)},
-      {SDLK_END, Scan(0x4F)},   {SDLK_PAGEUP, Scan(0x49)},
-      {SDLK_PAGEDOWN, Scan(0x51)}, {SDLK_INSERT, Scan(0x52)},
-      {SDLK_DELETE, Scan(0x53)}, {SDLK_F1, Scan(0x3B)},
-      {SDLK_F2, Scan(0x3C)},    {SDLK_F5, Scan(0x3F)},
-      {SDLK_F9, Scan(0x43)},    {SDLK_F10, Scan(0x44)},
-      {SDLK_F11, Scan(0x85)},   {SDLK_F12, Scan(0x86)},
+      {SDLK_RETURN, "\r"},
+      {SDLK_KP_ENTER, "\r"},
+      {SDLK_BACKSPACE, "\b"},
+      {SDLK_TAB, "\t"},
+      {SDLK_ESCAPE, "\x1b"},
+      {SDLK_UP, Scan(0x48)},
+      {SDLK_DOWN, Scan(0x50)},
+      {SDLK_LEFT, Scan(0x4B)},
+      {SDLK_RIGHT, Scan(0x4D)},
+      {SDLK_HOME, Scan(0x47)},
+      {SDLK_END, Scan(0x4F)},
+      {SDLK_PAGEUP, Scan(0x49)},
+      {SDLK_PAGEDOWN, Scan(0x51)},
+      {SDLK_INSERT, Scan(0x52)},
+      {SDLK_DELETE, Scan(0x53)},
+      {SDLK_F1, Scan(0x3B)},
+      {SDLK_F2, Scan(0x3C)},
+      {SDLK_F5, Scan(0x3F)},
+      {SDLK_F9, Scan(0x43)},
+      {SDLK_F10, Scan(0x44)},
+      {SDLK_F11, Scan(0x85)},
+      {SDLK_F12, Scan(0x86)},
       // Printable keys come as text input; keys QUORVEL has no use for give
       // nothing.
-      {SDLK_a, ""},             {SDLK_SPACE, ""},
-      {SDLK_1, ""},             {SDLK_LSHIFT, ""},
-      {SDLK_LALT, ""},          {SDLK_F13, ""},
-      {SDLK_CAPSLOCK, ""},      {SDLK_KP_5, ""},
+      {SDLK_a, ""},
+      {SDLK_SPACE, ""},
+      {SDLK_1, ""},
+      {SDLK_LSHIFT, ""},
+      {SDLK_LALT, ""},
+      {SDLK_F13, ""},
+      {SDLK_CAPSLOCK, ""},
+      {SDLK_KP_5, ""},
   };
   for (const KeyCase& c : cases) {
     EXPECT_EQ(KeyForKeycode(c.keycode), c.key)
@@ -60,9 +77,9 @@ TEST(WindowKeys, TextInputGivesOneKeyPerPrintableAsciiCharacter) {
       {"a", {"a"}},
       {"A~ ", {"A", "~", " "}},
       {"", {}},
-      {"\xC3\xA9", {}},              // e acute: both bytes dropped
+      {"\xC3\xA9", {}},                // e acute: both bytes dropped
       {"x\xE2\x82\xACy", {"x", "y"}},  // euro sign between two letters
-      {"\t\x7f\x1f", {}},            // control characters and DEL
+      {"\t\x7f\x1f", {}},              // control characters and DEL
   };
   for (const Case& c : cases) {
     EXPECT_EQ(KeysFromText(c.text), c.keys) << "text \"" << c.text << "\"";
@@ -79,9 +96,9 @@ TEST(WindowGeometry, LetterboxIsTheLargestCentred4To3Rectangle) {
       {1920, 1080, {240, 0, 1440, 1080}},  // bars left and right
       {1000, 1000, {0, 125, 1000, 750}},   // bars above and below
       {1280, 1024, {0, 32, 1280, 960}},
-      {321, 240, {0, 0, 320, 240}},        // one spare column: no room to centre
+      {321, 240, {0, 0, 320, 240}},  // one spare column: no room to centre
       {3, 3, {0, 0, 3, 2}},
-      {0, 0, {0, 0, 1, 1}},                // a vanished window still gets a box
+      {0, 0, {0, 0, 1, 1}},  // a vanished window still gets a box
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Letterbox(c.w, c.h), c.box) << c.w << "x" << c.h;
@@ -94,11 +111,11 @@ TEST(WindowGeometry, PrescaleUsesWholeFactorsReachingTheTarget) {
     Size size;
   };
   const std::vector<Case> cases = {
-      {960, 720, {960, 800}},     // 3x4: crisp, then shrunk to 720 rows
+      {960, 720, {960, 800}},  // 3x4: crisp, then shrunk to 720 rows
       {320, 200, {320, 200}},
-      {1440, 1080, {1600, 1200}}, // 5x6
+      {1440, 1080, {1600, 1200}},  // 5x6
       {321, 201, {640, 400}},
-      {100, 50, {320, 200}},      // never below one pixel per pixel
+      {100, 50, {320, 200}},  // never below one pixel per pixel
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Prescale(c.w, c.h), c.size) << c.w << "x" << c.h;
@@ -110,9 +127,9 @@ TEST(WindowColours, SixBitComponentsRoundToTheNearestEightBitValue) {
     int six, eight;
   };
   const std::vector<Case> cases = {
-      {0, 0},    {1, 4},    {10, 40},  {11, 45},  {15, 61},  {21, 85},
-      {32, 130}, {35, 142}, {42, 170}, {60, 243}, {62, 251}, {63, 255},
-      {64 + 42, 170},  // only the low six bits count
+      {0, 0},    {1, 4},    {10, 40},       {11, 45},  {15, 61},
+      {21, 85},  {32, 130}, {35, 142},      {42, 170}, {60, 243},
+      {62, 251}, {63, 255}, {64 + 42, 170},  // only the low six bits count
   };
   for (const Case& c : cases) {
     EXPECT_EQ(int{ShownComponent(static_cast<std::uint8_t>(c.six))}, c.eight)

@@ -46,7 +46,8 @@ std::pair<int, int> InkColumns(int y1, int y2, int colour) {
 
 TEST(Menu, ShowsTheBandsTitlesAndFiveLinesInTheDefaultColours) {
   ASSERT_EQ(RunMenu(""), Stop::kWaiting);
-  EXPECT_TRUE(std::ranges::equal(platform::Palette(), platform::DefaultPalette()));
+  EXPECT_TRUE(
+      std::ranges::equal(platform::Palette(), platform::DefaultPalette()));
 
   EXPECT_EQ(ColoursIn(0, 0, 319, 0), std::vector<int>{0});
   EXPECT_EQ(ColoursIn(0, 1, 319, 10), (std::vector<int>{1, 15}));
@@ -90,8 +91,16 @@ TEST(Menu, KeysThatAreNoCommandLeaveTheScreenByteIdentical) {
   const std::vector<std::uint8_t> menu(platform::Screen().begin(),
                                        platform::Screen().end());
   const auto changesBefore = shelltest::Host().ChangeCount();
-  shelltest::Script keys = {"x", "F", "1", "\r", "\x1b", " ", "", "\b",
-                            std::string("\0H", 2), std::string("\0\x44", 2),
+  shelltest::Script keys = {"x",
+                            "F",
+                            "1",
+                            "\r",
+                            "\x1b",
+                            " ",
+                            "",
+                            "\b",
+                            std::string("\0H", 2),
+                            std::string("\0\x44", 2),
                             std::string("\0\x86", 2)};
   ASSERT_EQ(RunMenu(keys), Stop::kWaiting);
   EXPECT_TRUE(std::ranges::equal(platform::Screen(), menu));
@@ -131,14 +140,16 @@ TEST(Farewell, MessageTakesTheWholePartOfFourTimesTheRandomNumber) {
       {0.75, ""},
       {0.9999999, ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(shell::FarewellMessage(c.r), c.message) << c.r;
+  for (const Case& c : cases)
+    EXPECT_EQ(shell::FarewellMessage(c.r), c.message) << c.r;
 }
 
 TEST(Farewell, EachOfTheFourOutcomesShowsItsMessageAndEndsAtTheNextKey) {
   // Find a clock-like seed for each outcome.
   std::array<double, 4> seeds{};
   std::array<bool, 4> found{};
-  for (double s = 0; !std::ranges::all_of(found, [](bool b) { return b; }); s += 1) {
+  for (double s = 0; !std::ranges::all_of(found, [](bool b) { return b; });
+       s += 1) {
     platform::Randomize(s);
     const auto outcome = static_cast<std::size_t>(4 * platform::Random());
     if (!found[outcome]) seeds[outcome] = s, found[outcome] = true;

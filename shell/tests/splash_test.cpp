@@ -65,7 +65,8 @@ TEST_F(Splash, ShowsThePictureInItsOwnColoursUntilAKey) {
   EXPECT_EQ(shelltest::Host().KeysLeft(), 0u);
   EXPECT_EQ(PixelAt(0, 0), 1);
   EXPECT_EQ(PixelAt(1, 0), 0);
-  EXPECT_EQ(std::ranges::count(platform::Screen(), 0), platform::kPixelCount - 1);
+  EXPECT_EQ(std::ranges::count(platform::Screen(), 0),
+            platform::kPixelCount - 1);
   EXPECT_EQ(platform::Palette()[3], 63);  // 252 / 4
   EXPECT_EQ(platform::Palette()[4], 0);
 }
@@ -74,7 +75,8 @@ TEST_F(Splash, TheKeyThatEndsItIsThrownAwayAndTheMenuComesInTheDefaultColours) {
   WriteTinyGif();
   shelltest::Host().AddKey("A");
   EXPECT_EQ(RunUntilStop([] { shell::Run(); }), Stop::kWaiting);
-  EXPECT_TRUE(std::ranges::equal(platform::Palette(), platform::DefaultPalette()));
+  EXPECT_TRUE(
+      std::ranges::equal(platform::Palette(), platform::DefaultPalette()));
   EXPECT_EQ(PixelAt(0, 0), 0);
   // At the menu, waiting for a command: A did not start the encoding screen.
   EXPECT_EQ(ReadTextRow(16), "");
