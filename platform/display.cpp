@@ -100,6 +100,8 @@ void SetDisplayMode(int mode) {
   d.mode = mode;
   d.row = 1;
   d.column = 1;
+  d.scrollFirst = 1;
+  d.scrollLast = kTextRows;
   if (mode == kGraphicsMode) {
     d.pixels.fill(0);
     std::ranges::copy(DefaultPalette(), d.palette.begin());
@@ -205,6 +207,8 @@ void InstallHost(std::unique_ptr<Host> host) {
   d.mode = kTextMode;
   d.row = 1;
   d.column = 1;
+  d.scrollFirst = 1;
+  d.scrollLast = kTextRows;
   d.scrolls = 0;
   d.pixels.fill(0);
   d.palette.fill(0);

@@ -42,18 +42,30 @@ bool ParseLine(const std::string& line, std::string& text) {
   return true;
 }
 
-// The cell where the next typed character will go, as an absolute row (one
-// that ignores scrolling) and a column; the row is past the screen when the
-// next character would scroll it.
+// A cell that line input echoed into, and how often the text had scrolled
+// then: a cell of the scroll window moves up one row with every scroll, and
+// is gone once it has moved above the window's first row.
 struct Cell {
-  long row;
+  int row;
   int column;
+  long scrolls;
 };
 
+// The row that the cell shows on now, or 0 when it has scrolled away.
+int RowNow(const Cell& cell) {
+  const auto& d = TheDisplay();
+  if (cell.row < d.scrollFirst || cell.row > d.scrollLast) return cell.row;
+  const long row = cell.row - (d.scrolls - cell.scrolls);
+  return row >= d.scrollFirst ? static_cast<int>(row) : 0;
+}
+
+// The cell where the next typed character will go, or a row of 0 when it
+// would first scroll the text.
 Cell NextCell() {
   const auto& d = TheDisplay();
-  if (d.column > kTextColumns) return {d.row + 1 + d.scrolls, 1};
-  return {d.row + d.scrolls, d.column};
+  if (d.column <= kTextColumns) return {d.row, d.column, d.scrolls};
+  if (detail::AtScrollBottom() || d.row == kTextRows) return {0, 1, d.scrolls};
+  return {d.row + 1, 1, d.scrolls};
 }
 
 // The typing cursor: a bar along the bottom of the cell the next character
@@ -62,10 +74,9 @@ Cell NextCell() {
 void ShowCursor(bool visible) {
   auto& d = TheDisplay();
   const Cell cell = NextCell();
-  const long row = cell.row - d.scrolls;
-  if (row < 1 || row > kTextRows) return;
-  std::uint8_t* bottom =
-      d.pixels.data() + ((row - 1) * 8 + 7) * kWidth + (cell.column - 1) * 8;
+  if (cell.row == 0) return;
+  std::uint8_t* bottom = d.pixels.data() + ((cell.row - 1) * 8 + 7) * kWidth +
+                         (cell.column - 1) * 8;
   for (int x = 0; x < 8; ++x) bottom[x] = visible ? kCursorInk : 0;
   detail::Touch();
 }
@@ -85,16 +96,16 @@ std::string ReadTypedLine() {
       const Cell cell = cells.back();
       cells.pop_back();
       line.pop_back();
-      const long row = cell.row - d.scrolls;
-      if (row >= 1) detail::DrawCell(static_cast<int>(row), cell.column, ' ');
-      d.row = static_cast<int>(std::max(row, 1L));
+      const int row = RowNow(cell);
+      if (row != 0) detail::DrawCell(row, cell.column, ' ');
+      d.row = row != 0 ? row : d.scrollFirst;
       d.column = cell.column;
       detail::Touch();
       continue;
     }
     if (!IsPrintable(key) || line.size() >= kMaxLineLength) continue;
     detail::PutChar(static_cast<unsigned char>(key[0]));
-    cells.push_back({d.row + d.scrolls, d.column - 1});
+    cells.push_back({d.row, d.column - 1, d.scrolls});
     line += key;
     detail::Touch();
   }

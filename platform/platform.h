@@ -66,9 +66,15 @@ void Line(int x1, int y1, int x2, int y2, int colour);
 void TextCursor(int row, int column);
 int CursorRow();
 int CursorColumn();
-// 8x8 characters in colour 15 on 0, wrapping at column 40 and scrolling at
-// the bottom row.  In text mode the text goes to the terminal.
+// 8x8 characters in colour 15 on 0, wrapping at column 40; text that runs
+// past the last row of the scroll window scrolls it.  In text mode the text
+// goes to the terminal.
 void Print(std::string_view text, bool endLine);
+// The text rows that scroll (clamped to 1-25): when text runs past the last
+// of them, those rows move up by one row and the last one is blanked; every
+// other row of the screen stays as it is.  Entering mode 13 makes it the
+// whole screen again.
+void SetScrollWindow(int firstRow, int lastRow);
 
 // Palette load: consecutive entries from `first`, three 6-bit values (red,
 // green, blue) each; values are taken modulo 64, entries past 255 dropped.

@@ -19,8 +19,10 @@ struct Display {
   // character goes to the start of the next row.
   int row = 1;
   int column = 1;
-  // How many times the text has scrolled up, so line input can find the
-  // cells it echoed into after a scroll.
+  // The rows that scroll, and how many times they have scrolled up, so line
+  // input can find the cells it echoed into after a scroll.
+  int scrollFirst = 1;
+  int scrollLast = kTextRows;
   long scrolls = 0;
   std::unique_ptr<Host> host;
   std::uint64_t random = 0x9E3779B97F4A7C15ull;
@@ -35,7 +37,10 @@ void Touch();
 void DrawCell(int row, int column, unsigned char c);
 // Puts one character at the cursor, wrapping and scrolling as needed.
 void PutChar(unsigned char c);
-// Moves the cursor to column 1 of the next row, scrolling at the bottom.
+// Moves the cursor to column 1 of the next row, scrolling at the last row of
+// the scroll window.
 void NewLine();
+// Whether ending the cursor's row scrolls the scroll window.
+bool AtScrollBottom();
 
 }  // namespace platform::detail

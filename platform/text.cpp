@@ -14,12 +14,16 @@ namespace {
 constexpr std::uint8_t kInk = 15;
 constexpr std::uint8_t kPaper = 0;
 
+constexpr std::size_t kRowBytes = 8 * kWidth;
+
+// The rows of the scroll window up by one; the others stay where they are.
 void ScrollUp() {
   auto& d = TheDisplay();
-  constexpr std::size_t kRowBytes = 8 * kWidth;
-  std::memmove(d.pixels.data(), d.pixels.data() + kRowBytes,
-               d.pixels.size() - kRowBytes);
-  std::fill(d.pixels.end() - kRowBytes, d.pixels.end(), kPaper);
+  std::uint8_t* first = d.pixels.data() + (d.scrollFirst - 1) * kRowBytes;
+  std::uint8_t* last = d.pixels.data() + (d.scrollLast - 1) * kRowBytes;
+  std::memmove(first, first + kRowBytes,
+               static_cast<std::size_t>(last - first));
+  std::fill(last, last + kRowBytes, kPaper);
   ++d.scrolls;
 }
 
@@ -36,13 +40,19 @@ void DrawCell(int row, int column, unsigned char c) {
   }
 }
 
+bool AtScrollBottom() {
+  const auto& d = TheDisplay();
+  return d.row == d.scrollLast;
+}
+
+// A cursor below the scroll window stays on the bottom row of the screen.
 void NewLine() {
   auto& d = TheDisplay();
   d.column = 1;
-  if (d.row < kTextRows) {
+  if (AtScrollBottom()) {
+    if (d.mode == kGraphicsMode) ScrollUp();
+  } else if (d.row < kTextRows) {
     ++d.row;
-  } else if (d.mode == kGraphicsMode) {
-    ScrollUp();
   }
 }
 
@@ -59,6 +69,12 @@ void TextCursor(int row, int column) {
   auto& d = detail::TheDisplay();
   d.row = std::clamp(row, 1, kTextRows);
   d.column = std::clamp(column, 1, kTextColumns);
+}
+
+void SetScrollWindow(int firstRow, int lastRow) {
+  auto& d = detail::TheDisplay();
+  d.scrollFirst = std::clamp(firstRow, 1, kTextRows);
+  d.scrollLast = std::clamp(lastRow, d.scrollFirst, kTextRows);
 }
 
 int CursorRow() { return detail::TheDisplay().row; }

@@ -23,6 +23,10 @@ constexpr const char* kShortTitle = "QUORVEL - BY ZANTHIK";
 constexpr const char* kLongTitle = "QUORVEL - BY ZANTHIK XIII";
 constexpr const char* kWaiting = "WAITING FOR INPUT_";
 
+// The work area's text starts on this row; only the rows from here to the
+// bottom scroll, so the bars and the menu never move.
+constexpr int kFirstTextRow = 16;
+
 constexpr const char* kAddress = "  address: ";
 constexpr const char* kValue = "  value: ";
 constexpr const char* kCompare = "  compare: ";
@@ -52,7 +56,7 @@ void ConversionScreen(const char* heading,
                       const std::array<const char*, Fields>& prompts,
                       Chain chain) {
   BeginScreen(heading);
-  platform::TextCursor(16, 1);
+  platform::TextCursor(kFirstTextRow, 1);
   std::array<std::string, Fields> typed;
   for (std::size_t i = 0; i < Fields; ++i)
     typed[i] = platform::LineInput(prompts[i], false);
@@ -128,6 +132,7 @@ void SetUpMenu() {
   platform::ClearScreen();
   platform::SetDisplayMode(platform::kTextMode);
   platform::SetDisplayMode(platform::kGraphicsMode);
+  platform::SetScrollWindow(kFirstTextRow, platform::kTextRows);
   for (const MenuLine& line : kMenu)
     lettering::DrawLabel(line.text, 16, line.y, kLabelColour);
 }
@@ -144,7 +149,7 @@ void FarewellScreen(double seed) {
   BeginScreen("HAVE A FREAKIN STINKY DAY");
   platform::Randomize(seed);
   const std::string_view message = FarewellMessage(platform::Random());
-  platform::TextCursor(16, 1);
+  platform::TextCursor(kFirstTextRow, 1);
   platform::Print(message, true);
   WaitForKey();
   platform::End();

@@ -207,6 +207,72 @@ TEST_F(Graphics, TextScrollsUpAtTheBottomRow) {
   EXPECT_EQ(CountColour(5), 0);  // the top row scrolled away
 }
 
+// Rows 1-15 hold a band of colour 5; the rows from 16 scroll.
+class ScrollWindow : public Graphics {
+ protected:
+  void SetUp() override {
+    Graphics::SetUp();
+    platform::FilledBox(0, 0, 319, 119, 5);
+    platform::SetScrollWindow(16, 25);
+  }
+  static constexpr int kBandPixels = 320 * 120;
+};
+
+TEST_F(ScrollWindow, OnlyTheWindowScrollsOneRowAtATime) {
+  platform::TextCursor(16, 1);
+  for (int i = 1; i <= 12; ++i)
+    platform::Print("line " + std::to_string(i), true);
+  EXPECT_EQ(CountColour(5), kBandPixels);
+  // Twelve lines on ten rows: the last line ended on row 25 and scrolled.
+  for (int row = 16; row <= 24; ++row)
+    EXPECT_EQ(ReadTextRow(row), "line " + std::to_string(row - 12)) << row;
+  EXPECT_EQ(ReadTextRow(25), "");
+  EXPECT_EQ(platform::CursorRow(), 25);
+}
+
+TEST_F(ScrollWindow, AWrappingRowScrollsTheWindowToo) {
+  platform::TextCursor(25, 1);
+  platform::Print(std::string(45, 'w'), false);
+  EXPECT_EQ(CountColour(5), kBandPixels);
+  EXPECT_EQ(ReadTextRow(24), std::string(40, 'w'));
+  EXPECT_EQ(ReadTextRow(25), "wwwww");
+}
+
+TEST_F(ScrollWindow, LineInputFindsItsEchoAfterAScroll) {
+  // The typing wraps from row 25 and scrolls; the backspaces walk back over
+  // the wrap onto the row that moved up.
+  host_->Type(std::string(35, 'a') + "\b\b\b\b\bxy\r");
+  platform::TextCursor(25, 1);
+  EXPECT_EQ(platform::LineInput("  code: ", false),
+            std::string(30, 'a') + "xy");
+  EXPECT_EQ(ReadTextRow(24), "  code: " + std::string(30, 'a') + "xy");
+  EXPECT_EQ(ReadTextRow(25), "");
+  EXPECT_EQ(CountColour(5), kBandPixels);
+}
+
+TEST_F(ScrollWindow, LineInputOfALongTextLeavesTheOtherRowsAlone) {
+  host_->Type(std::string(300, 'k') + "\r");
+  platform::TextCursor(20, 1);
+  EXPECT_EQ(platform::LineInput("", false), std::string(255, 'k'));
+  EXPECT_EQ(CountColour(5), kBandPixels);
+  // 255 characters take seven rows from row 20: one scroll for the last of
+  // them and one for Enter.
+  for (int row = 18; row <= 23; ++row)
+    EXPECT_EQ(ReadTextRow(row), std::string(40, 'k')) << row;
+  EXPECT_EQ(ReadTextRow(24), std::string(15, 'k'));
+  EXPECT_EQ(ReadTextRow(25), "");
+  EXPECT_EQ(platform::CursorRow(), 25);
+}
+
+TEST_F(ScrollWindow, EnteringGraphicsMakesTheWholeScreenScrollAgain) {
+  platform::SetDisplayMode(platform::kTextMode);
+  platform::SetDisplayMode(platform::kGraphicsMode);
+  platform::FilledBox(0, 0, 319, 7, 5);
+  platform::TextCursor(25, 1);
+  platform::Print("", true);
+  EXPECT_EQ(CountColour(5), 0);
+}
+
 TEST(TextMode, PrintAndClearScreenUseTheTerminal) {
   auto& host = platform::InstallHeadlessHost();
   platform::Print("Not a GIF87a file.", true);
