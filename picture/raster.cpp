@@ -137,6 +137,9 @@ struct Cursor {
 // read.  An empty block (the terminator, or a zero read past the end of the
 // file) while a code still needs bits ends the program.
 [[gnu::noinline]] int FetchSubBlock(platform::File& file, std::uint8_t* block) {
+  // Once a block (a few hundred codes at most) the window gets a look, so a
+  // close ends even a decode that never finishes a row.
+  platform::AttendEvents();
   const int length = ReadByte(file);
   file.Read(std::span(block, static_cast<std::size_t>(length)));
   if (length == 0) platform::Fail("Illegal function call");

@@ -163,6 +163,16 @@ class File {
 };
 
 // ---------------------------------------------------------------------------
+// Long work.
+
+// Called often by work that runs long without waiting for a key (decoding a
+// picture, waiting on a pipe).  Every few milliseconds it lets the host read
+// the window's events, so that closing the window or a request to stop ends
+// the program (a ProgramEnd) as it would at a key poll.  Between those looks
+// it only reads a cheap clock.
+void AttendEvents();
+
+// ---------------------------------------------------------------------------
 // Clock and random numbers.
 
 // Seconds since local midnight, with fractions.
@@ -190,6 +200,9 @@ class Host {
   // line ending; "" at end of input).
   virtual void WriteTerminal(std::string_view text) = 0;
   virtual std::string ReadTerminalLine() = 0;
+  // Long work is under way: read the window's events without waiting (keys
+  // are kept for the next poll).  May throw ProgramEnd like PollKey.
+  virtual void AttendEvents() {}
   // The program ends: close the window.
   virtual void Close() = 0;
 };

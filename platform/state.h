@@ -26,12 +26,20 @@ struct Display {
   long scrolls = 0;
   std::unique_ptr<Host> host;
   std::uint64_t random = 0x9E3779B97F4A7C15ull;
+  // When long work next lets the host read its events (monotonic clock, ns),
+  // and how many calls of AttendEvents until the clock is read again.
+  std::int64_t nextEventLook = 0;
+  int callsToClockRead = 1;
 };
 
 Display& TheDisplay();
 
 // Tells the host that the screen or palette changed.
 void Touch();
+
+// Lets the host read the window's events now (AttendEvents without its
+// rate limit), for a wait that has just taken a while.
+void LookAtEvents();
 
 // Draws one character cell (row 1-25, column 1-40) in colour 15 on 0.
 void DrawCell(int row, int column, unsigned char c);
