@@ -1,6 +1,8 @@
 // File reading: open by name (creating a missing file empty), buffered reads
-// in which bytes past the end read as zero, close.
+// in which bytes past the end read as zero, close.  A read error other than
+// the end of the file ends the program with a message that names it.
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,32 +12,82 @@
 #include <utility>
 
 #include "platform/platform.h"
+#include "platform/state.h"
 
 namespace platform {
 
 namespace {
 
 constexpr std::size_t kBufferSize = 64 * 1024;
+// How long a read of a pipe or device waits for data before the window's
+// events get a look.
+constexpr int kStreamWaitMs = 20;
 
 [[noreturn]] void FailOpen(const std::string& name, int error) {
   if (error == ENOENT || error == ENOTDIR) Fail("Path not found");
   Fail("Cannot open \"" + name + "\": " + std::strerror(error));
 }
 
+// The name is a symbolic link to nothing: say so, and create nothing.
+[[noreturn]] void FailDanglingLink(const std::string& name) {
+  std::string target(4096, '\0');
+  const ssize_t n = ::readlink(name.c_str(), target.data(), target.size());
+  target.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+  Fail("Cannot open \"" + name + "\": it is a symbolic link to \"" + target +
+       "\", which does not exist; nothing was created");
+}
+
+// Opens an existing file for reading, or creates the file of that very name
+// when there is none.  A plain open comes first; only when it finds nothing
+// is a new file made, and then exclusively and without following a link, so
+// that a link placed under the name cannot create a file anywhere else.
+// Non-blocking, so that a name that turns out to be a pipe without a writer
+// cannot hang the open.
+int OpenOrCreate(const std::string& name) {
+  constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const int fd = ::open(name.c_str(), kFlags);
+    if (fd >= 0) return fd;
+    if (errno != ENOENT) FailOpen(name, errno);
+    const int created =
+        ::open(name.c_str(), kFlags | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+    if (created >= 0) return created;
+    if (errno != EEXIST) FailOpen(name, errno);
+    // Something is there after all: a link to nothing, or a file made in
+    // between by someone else, which the next plain open finds.
+    struct stat st {};
+    if (::lstat(name.c_str(), &st) == 0 && S_ISLNK(st.st_mode) &&
+        ::stat(name.c_str(), &st) != 0 && errno == ENOENT) {
+      FailDanglingLink(name);
+    }
+  }
+  FailOpen(name, EEXIST);
+}
+
 }  // namespace
 
-File::File(const std::string& name) {
-  // Non-blocking, so that a name that turns out to be a pipe cannot hang the
-  // open; for regular files it changes nothing.
-  const int fd =
-      ::open(name.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
-  if (fd < 0) FailOpen(name, errno);
+File::File(const std::string& name) : name_(name) {
+  const int fd = OpenOrCreate(name);
   struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  if (::fstat(fd, &st) != 0) {
+    const int error = errno;
+    ::close(fd);
+    FailOpen(name, error);
+  }
+  if (S_ISDIR(st.st_mode)) {
     ::close(fd);
     FailOpen(name, EISDIR);
   }
+  // From here on reads wait for their data; a pipe or device is watched with
+  // poll, so the wait still notices a close of the window.
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    const int error = errno;
+    ::close(fd);
+    FailOpen(name, error);
+  }
   fd_ = fd;
+  stream_ = !S_ISREG(st.st_mode);
   buffer_ = std::make_unique<std::uint8_t[]>(kBufferSize);
 }
 
@@ -52,6 +104,8 @@ File& File::operator=(File&& other) noexcept {
   if (this != &other) {
     Close();
     fd_ = std::exchange(other.fd_, -1);
+    name_ = std::move(other.name_);
+    stream_ = std::exchange(other.stream_, false);
     memory_ = std::exchange(other.memory_, {});
     fromMemory_ = std::exchange(other.fromMemory_, false);
     buffer_ = std::move(other.buffer_);
@@ -82,16 +136,34 @@ void File::Refill() {
     return;
   }
   for (;;) {
+    if (stream_ && !WaitForData()) continue;
     const ssize_t n = ::read(fd_, buffer_.get(), kBufferSize);
     if (n > 0) {
       bufferLen_ = static_cast<std::size_t>(n);
       return;
     }
-    if (n < 0 && errno == EINTR) continue;
-    // End of file, or a read error: everything from here on reads as zero.
-    atEnd_ = true;
-    return;
+    if (n == 0) {  // the end of the file: from here on zeros
+      atEnd_ = true;
+      return;
+    }
+    if (errno == EINTR) {
+      detail::LookAtEvents();
+      continue;
+    }
+    if (errno == EAGAIN && stream_) continue;
+    Fail("Cannot read \"" + name_ + "\": " + std::strerror(errno));
   }
+}
+
+bool File::WaitForData() {
+  pollfd p{fd_, POLLIN, 0};
+  const int ready = ::poll(&p, 1, kStreamWaitMs);
+  if (ready > 0) return true;
+  if (ready < 0 && errno != EINTR) {
+    Fail("Cannot read \"" + name_ + "\": " + std::strerror(errno));
+  }
+  detail::LookAtEvents();
+  return false;
 }
 
 std::uint8_t File::ReadByte() {

@@ -123,10 +123,14 @@ std::string LineInput(std::string_view prompt, bool questionMark);
 // ---------------------------------------------------------------------------
 // Files.
 
-// A file opened for reading by name, created empty when it does not exist.
-// An open that fails ends the program: "Path not found" when a directory of
-// the path is missing, else a message that says what went wrong.  Reads past
-// the end of the file give zero bytes.
+// A file opened for reading by name, created empty when it does not exist
+// (only under that very name: a symbolic link to nothing is refused, and
+// nothing is created).  An open that fails ends the program: "Path not found"
+// when a directory of the path is missing, else a message that says what went
+// wrong.  Reads past the end of the file give zero bytes; a read that fails
+// for another reason ends the program with a message naming the error.  A
+// pipe is read as it fills; while a read waits, the window's events are
+// attended to.
 class File {
  public:
   explicit File(const std::string& name);
@@ -152,8 +156,12 @@ class File {
  private:
   File() = default;
   void Refill();
+  // Waits a little for data on a pipe or device; false when none came.
+  bool WaitForData();
 
   int fd_ = -1;
+  std::string name_;
+  bool stream_ = false;  // not a regular file: reads wait with poll
   std::span<const std::uint8_t> memory_;  // the whole file, when from bytes
   bool fromMemory_ = false;
   std::unique_ptr<std::uint8_t[]> buffer_;

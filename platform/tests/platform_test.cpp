@@ -1,14 +1,21 @@
 // The display model, text layer, line input, files and random numbers, driven
 // through the headless host.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <thread>
 
 #include "platform/headless.h"
 #include "platform/platform.h"
@@ -467,6 +474,128 @@ TEST_F(Files, FailedOpensEndTheProgramWithAMessage) {
     const std::string message = FailureOf(PathOf("locked.gif"));
     EXPECT_NE(message.find("ermission"), std::string::npos) << message;
   }
+}
+
+TEST_F(Files, ADanglingLinkIsRefusedAndNothingIsCreated) {
+  fs::create_directory(PathOf("elsewhere"));
+  struct Case {
+    const char* name;
+    const char* target;  // in the folder, or in a folder that is missing
+  };
+  for (const Case& c : {Case{"vesk.gif", "elsewhere/target.gif"},
+                        Case{"deep.gif", "missing/target.gif"}}) {
+    SCOPED_TRACE(c.name);
+    fs::create_symlink(dir_ / c.target, PathOf(c.name));
+    const std::string message = FailureOf(PathOf(c.name));
+    EXPECT_NE(message.find("symbolic link"), std::string::npos) << message;
+    EXPECT_NE(message.find(c.target), std::string::npos) << message;
+    EXPECT_FALSE(fs::exists(dir_ / c.target));
+    EXPECT_TRUE(fs::is_symlink(PathOf(c.name)));
+  }
+  EXPECT_TRUE(fs::is_empty(PathOf("elsewhere")));
+}
+
+TEST_F(Files, ALinkToAFileReadsThatFile) {
+  std::ofstream(PathOf("real.gif"), std::ios::binary) << "GIF87a";
+  fs::create_symlink(PathOf("real.gif"), PathOf("vesk.gif"));
+  platform::File f(PathOf("vesk.gif"));
+  EXPECT_EQ(f.Read(7), std::string("GIF87a\0", 7));
+}
+
+// Writes the bytes into a named pipe from a thread, in pieces with pauses,
+// after a pause before it even opens the pipe.
+class PipeWriter {
+ public:
+  PipeWriter(std::string path, std::string bytes)
+      : thread_([path = std::move(path), bytes = std::move(bytes)] {
+          std::this_thread::sleep_for(std::chrono::milliseconds(100));
+          const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+          if (fd < 0) return;
+          for (std::size_t at = 0; at < bytes.size();) {
+            const ssize_t n =
+                ::write(fd, bytes.data() + at,
+                        std::min<std::size_t>(bytes.size() - at, 50000));
+            if (n <= 0) break;
+            at += static_cast<std::size_t>(n);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+          }
+          ::close(fd);
+        }) {}
+  ~PipeWriter() { thread_.join(); }
+
+ private:
+  std::thread thread_;
+};
+
+TEST_F(Files, APipeIsReadAsItFillsUpToItsEnd) {
+  ASSERT_EQ(::mkfifo(PathOf("vesk.gif").c_str(), 0600), 0);
+  std::string bytes(200000, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i)
+    bytes[i] = static_cast<char>(i * 13 + 1);
+  PipeWriter writer(PathOf("vesk.gif"), bytes);
+  platform::File f(PathOf("vesk.gif"));
+  EXPECT_EQ(f.Read(bytes.size()), bytes);
+  EXPECT_EQ(f.Read(3), std::string(3, '\0'));
+}
+
+TEST_F(Files, AReadErrorEndsTheProgramWithItsMessage) {
+  // Reading the start of the process's own memory, which is never mapped,
+  // fails with EIO.
+  platform::File f("/proc/self/mem");
+  try {
+    f.ReadByte();
+    ADD_FAILURE() << "the read did not fail";
+  } catch (const platform::ProgramEnd& end) {
+    EXPECT_EQ(end.message,
+              "Cannot read \"/proc/self/mem\": " + std::string(strerror(EIO)));
+  }
+}
+
+// A host that counts the looks at its events and, from the given look on,
+// reports that the window was closed.
+class ClosingHost : public platform::HeadlessHost {
+ public:
+  explicit ClosingHost(int closeAtLook) : closeAtLook_(closeAtLook) {}
+  void AttendEvents() override {
+    if (++looks_ >= closeAtLook_) throw platform::ProgramEnd{};
+  }
+
+ private:
+  int closeAtLook_;
+  int looks_ = 0;
+};
+
+TEST_F(Files, AWaitForAPipeEndsWhenTheWindowIsClosed) {
+  ASSERT_EQ(::mkfifo(PathOf("vesk.gif").c_str(), 0600), 0);
+  // A writer that never writes.
+  const int idle = ::open(PathOf("vesk.gif").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(idle, 0);
+  platform::InstallHost(std::make_unique<ClosingHost>(3));
+  platform::File f(PathOf("vesk.gif"));
+  EXPECT_THROW(f.ReadByte(), platform::ProgramEnd);
+  ::close(idle);
+}
+
+TEST(AttendEvents, LooksAtTheEventsAFewTimesAFrameAtMost) {
+  platform::InstallHost(std::make_unique<ClosingHost>(1));
+  EXPECT_THROW(
+      {
+        for (int i = 0; i < 10'000'000; ++i) platform::AttendEvents();
+      },
+      platform::ProgramEnd);
+  // A second look comes only after the interval: a burst of calls right
+  // after a look makes none.
+  platform::InstallHost(std::make_unique<ClosingHost>(2));
+  const auto start = std::chrono::steady_clock::now();
+  int looksSeen = 0;
+  try {
+    for (;;) platform::AttendEvents();
+  } catch (const platform::ProgramEnd&) {
+    looksSeen = 2;
+  }
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(looksSeen, 2);
+  EXPECT_GE(took, std::chrono::milliseconds(5));
 }
 
 TEST(MemoryFile, ReadsLikeAFile) {
