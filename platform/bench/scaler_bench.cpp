@@ -1,0 +1,77 @@
+// A whole repaint of the window in software: the screen through the palette,
+// enlarged, shrunk onto the letterbox and the bars filled, at the window
+// sizes of common screens.  A repaint must fit in one 60 Hz frame (16.7 ms).
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "platform/platform.h"
+#include "platform/scaler.h"
+
+namespace {
+
+using platform::window::PixelLayout;
+
+void Repaint(benchmark::State& state) {
+  const int width = static_cast<int>(state.range(0));
+  const int height = static_cast<int>(state.range(1));
+  std::mt19937 random(1);
+  std::vector<std::uint8_t> screen(platform::kPixelCount);
+  for (auto& p : screen) p = static_cast<std::uint8_t>(random());
+  std::array<std::uint8_t, 768> palette;
+  for (auto& c : palette) c = static_cast<std::uint8_t>(random() % 64);
+  const auto colours = platform::window::ShownColours(palette, PixelLayout{});
+  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
+  const platform::window::Target target{pixels.data(), width, height,
+                                        std::ptrdiff_t{width} * 4};
+  platform::window::Scaler scaler;
+  scaler.Draw(screen, colours, 0xFF000000u, target);  // taps, pages mapped
+  for (auto _ : state) {
+    scaler.Draw(screen, colours, 0xFF000000u, target);
+    benchmark::DoNotOptimize(pixels.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * width * height);
+}
+
+BENCHMARK(Repaint)
+    ->ArgNames({"w", "h"})
+    ->Args({960, 720})
+    ->Args({1366, 768})
+    ->Args({1920, 1080})
+    ->Args({3840, 2160})
+    ->Args({7680, 4320})
+    ->Unit(benchmark::kMillisecond);
+
+// The first repaint at a new size: the taps and work rows made again.
+void FirstRepaintAtANewSize(benchmark::State& state) {
+  const int width = static_cast<int>(state.range(0));
+  const int height = static_cast<int>(state.range(1));
+  std::vector<std::uint8_t> screen(platform::kPixelCount, 1);
+  std::array<std::uint8_t, 768> palette{};
+  const auto colours = platform::window::ShownColours(palette, PixelLayout{});
+  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
+  std::vector<std::uint32_t> other(960 * 720);
+  platform::window::Scaler scaler;
+  for (auto _ : state) {
+    state.PauseTiming();
+    scaler.Draw(screen, colours, 0, {other.data(), 960, 720, 960 * 4});
+    state.ResumeTiming();
+    scaler.Draw(screen, colours, 0,
+                {pixels.data(), width, height, std::ptrdiff_t{width} * 4});
+    benchmark::ClobberMemory();
+  }
+}
+
+BENCHMARK(FirstRepaintAtANewSize)
+    ->ArgNames({"w", "h"})
+    ->Args({1366, 768})
+    ->Args({3840, 2160})
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,184 @@
+#include "platform/scaler.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/sdl_host.h"
+
+namespace platform::window {
+
+namespace {
+
+// a and b mixed, b weighing w/256, each of the four bytes on its own: two
+// bytes at a time in 16-bit lanes, which hold 255 * 256 + 128 without
+// carrying into the next lane.  Equal pixels mix to themselves.
+std::uint32_t Mix(std::uint32_t a, std::uint32_t b, std::uint32_t w) {
+  const std::uint32_t v = 256 - w;
+  const std::uint32_t low =
+      (((a & 0x00FF00FFu) * v + (b & 0x00FF00FFu) * w + 0x00800080u) >> 8) &
+      0x00FF00FFu;
+  const std::uint32_t high = (((a >> 8) & 0x00FF00FFu) * v +
+                              ((b >> 8) & 0x00FF00FFu) * w + 0x00800080u) &
+                             0xFF00FF00u;
+  return low | high;
+}
+
+// Two rows of pixels mixed byte by byte, the second weighing w/256, sixteen
+// bytes at a time in 16-bit lanes.
+void MixRows(std::uint8_t* out, const std::uint8_t* a, const std::uint8_t* b,
+             std::size_t bytes, unsigned w) {
+  using Bytes = std::uint8_t __attribute__((vector_size(16)));
+  using Lanes = std::uint16_t __attribute__((vector_size(32)));
+  const auto v = static_cast<std::uint16_t>(256 - w);
+  const auto wb = static_cast<std::uint16_t>(w);
+  std::size_t i = 0;
+  for (; i + sizeof(Bytes) <= bytes; i += sizeof(Bytes)) {
+    Bytes x, y;
+    std::memcpy(&x, a + i, sizeof x);
+    std::memcpy(&y, b + i, sizeof y);
+    const Lanes mixed = (__builtin_convertvector(x, Lanes) * v +
+                         __builtin_convertvector(y, Lanes) * wb + 128) >>
+                        8;
+    const Bytes result = __builtin_convertvector(mixed, Bytes);
+    std::memcpy(out + i, &result, sizeof result);
+  }
+  for (; i < bytes; ++i) {
+    out[i] = static_cast<std::uint8_t>((a[i] * v + b[i] * wb + 128) >> 8);
+  }
+}
+
+template <typename T>
+void Reallocate(std::vector<T>& v, std::size_t size) {
+  // A fresh vector, so a larger old one is freed, not kept as capacity.
+  std::vector<T>(size).swap(v);
+}
+
+}  // namespace
+
+std::uint32_t PackPixel(const PixelLayout& layout, std::uint8_t red,
+                        std::uint8_t green, std::uint8_t blue) {
+  return layout.fixedBits | std::uint32_t{red} << layout.redShift |
+         std::uint32_t{green} << layout.greenShift |
+         std::uint32_t{blue} << layout.blueShift;
+}
+
+Colours ShownColours(std::span<const std::uint8_t, 768> palette,
+                     const PixelLayout& layout) {
+  Colours colours;
+  for (std::size_t i = 0; i < colours.size(); ++i) {
+    colours[i] = PackPixel(layout, ShownComponent(palette[3 * i]),
+                           ShownComponent(palette[3 * i + 1]),
+                           ShownComponent(palette[3 * i + 2]));
+  }
+  return colours;
+}
+
+std::vector<Tap> Taps(int source, int enlarged, int output) {
+  output = std::max(output, 1);
+  const int factor = std::max(enlarged / std::max(source, 1), 1);
+  std::vector<Tap> taps(static_cast<std::size_t>(output));
+  for (int x = 0; x < output; ++x) {
+    // The output pixel's centre in the enlarged line, less half a pixel, in
+    // 1/256 of an enlarged pixel: the left tap and the right tap's weight.
+    const std::int64_t at = (2 * std::int64_t{x} + 1) * enlarged * 256 /
+                                (2 * std::int64_t{output}) -
+                            128;
+    std::int64_t left = at < 0 ? 0 : at >> 8;
+    std::int64_t fraction = at < 0 ? 0 : at & 255;
+    if (left >= enlarged - 1) {
+      left = enlarged - 1;
+      fraction = 0;
+    }
+    const auto first = static_cast<std::uint16_t>(left / factor);
+    const bool straddles = (left + 1) / factor != first;
+    taps[static_cast<std::size_t>(x)] = {
+        first, static_cast<std::uint16_t>(straddles ? fraction : 0)};
+  }
+  return taps;
+}
+
+void Scaler::Resize(int width, int height) {
+  width_ = width;
+  height_ = height;
+  const Rect box = Letterbox(width, height);
+  boxX_ = box.x;
+  boxY_ = box.y;
+  boxW_ = std::min(box.w, width);
+  boxH_ = std::min(box.h, height);
+  const Size enlarged = Prescale(boxW_, boxH_);
+  columns_ = Taps(kWidth, enlarged.w, boxW_);
+  rows_ = Taps(kHeight, enlarged.h, boxH_);
+  for (auto& row : scaled_) Reallocate(row, static_cast<std::size_t>(boxW_));
+  scaledRow_ = {-1, -1};
+  Reallocate(black_, static_cast<std::size_t>(width));
+  blackPixel_.reset();
+}
+
+const std::uint32_t* Scaler::ScaledRow(std::span<const std::uint8_t> screen,
+                                       const Colours& colours, int y) {
+  for (std::size_t i = 0; i < scaled_.size(); ++i) {
+    if (scaledRow_[i] == y) return scaled_[i].data();
+  }
+  // Rows are asked for in order: the older row is done with.
+  const std::size_t slot = scaledRow_[0] < scaledRow_[1] ? 0 : 1;
+  scaledRow_[slot] = y;
+  // The screen row in colours, with one more pixel so that a tap's second
+  // pixel is always there (it weighs nothing at the right edge).
+  std::array<std::uint32_t, kWidth + 1> line;
+  const std::uint8_t* indices = screen.data() + std::size_t{kWidth} * y;
+  for (int x = 0; x < kWidth; ++x) line[x] = colours[indices[x]];
+  line[kWidth] = line[kWidth - 1];
+  std::uint32_t* out = scaled_[slot].data();
+  for (int x = 0; x < boxW_; ++x) {
+    const Tap t = columns_[static_cast<std::size_t>(x)];
+    const std::uint32_t left = line[t.first];
+    out[x] = t.weight == 0 ? left : Mix(left, line[t.first + 1u], t.weight);
+  }
+  return out;
+}
+
+void Scaler::Draw(std::span<const std::uint8_t> screen, const Colours& colours,
+                  std::uint32_t black, const Target& target) {
+  if (target.width < 1 || target.height < 1 ||
+      screen.size() < std::size_t{kPixelCount}) {
+    return;
+  }
+  if (target.width != width_ || target.height != height_) {
+    Resize(target.width, target.height);
+  }
+  if (blackPixel_ != black) {
+    std::fill(black_.begin(), black_.end(), black);
+    blackPixel_ = black;
+  }
+  scaledRow_ = {-1, -1};
+  auto* base = static_cast<std::uint8_t*>(target.pixels);
+  auto row = [&](int y) {
+    return reinterpret_cast<std::uint32_t*>(base + target.pitch * y);
+  };
+  const auto rowBytes = static_cast<std::size_t>(boxW_) * 4;
+  // Bars copied from a row of black, which the library copies fast.
+  auto bar = [&](std::uint32_t* at, int pixels) {
+    std::memcpy(at, black_.data(), static_cast<std::size_t>(pixels) * 4);
+  };
+  for (int y = 0; y < height_; ++y) {
+    std::uint32_t* out = row(y);
+    if (y < boxY_ || y >= boxY_ + boxH_) {
+      bar(out, width_);
+      continue;
+    }
+    bar(out, boxX_);
+    bar(out + boxX_ + boxW_, width_ - boxX_ - boxW_);
+    const Tap t = rows_[static_cast<std::size_t>(y - boxY_)];
+    const std::uint32_t* upper = ScaledRow(screen, colours, t.first);
+    if (t.weight == 0) {
+      std::memcpy(out + boxX_, upper, rowBytes);
+    } else {
+      const std::uint32_t* lower = ScaledRow(screen, colours, t.first + 1);
+      MixRows(reinterpret_cast<std::uint8_t*>(out + boxX_),
+              reinterpret_cast<const std::uint8_t*>(upper),
+              reinterpret_cast<const std::uint8_t*>(lower), rowBytes, t.weight);
+    }
+  }
+}
+
+}  // namespace platform::window

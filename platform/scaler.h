@@ -1,0 +1,87 @@
+// The window's picture drawn in software: the 320x200 screen through the
+// palette into 32-bit pixels, enlarged by whole factors with nearest-neighbour
+// sampling (crisp, even pixels) and shrunk smoothly, bilinear, onto the
+// largest 4:3 rectangle of the output, with black bars around it.
+//
+// The whole-factor enlargement is never stored: the two bilinear taps of an
+// output pixel in the enlarged picture always fall on one screen pixel or on
+// two neighbours, so each output pixel blends at most two by two screen
+// pixels, with weights worked out once per output size.  The memory needed
+// grows with the output's width only, not with the enlargement.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace platform::window {
+
+// Where a 32-bit pixel keeps its 8-bit red, green and blue, and the bits it
+// always has set (an opaque alpha, say).
+struct PixelLayout {
+  int redShift = 16;
+  int greenShift = 8;
+  int blueShift = 0;
+  std::uint32_t fixedBits = 0xFF000000u;
+};
+
+std::uint32_t PackPixel(const PixelLayout& layout, std::uint8_t red,
+                        std::uint8_t green, std::uint8_t blue);
+
+// The 256 palette entries as the monitor shows them, in 32-bit pixels.
+using Colours = std::array<std::uint32_t, 256>;
+Colours ShownColours(std::span<const std::uint8_t, 768> palette,
+                     const PixelLayout& layout);
+
+// Where one output pixel samples a line of screen pixels: screen pixels
+// `first` and `first + 1`, the second weighing weight/256 (0 when only the
+// first counts).
+struct Tap {
+  std::uint16_t first = 0;
+  std::uint16_t weight = 0;
+  bool operator==(const Tap&) const = default;
+};
+
+// The taps of `output` pixels (at least 1) on a line of `source` screen
+// pixels: the line enlarged by a whole factor to `enlarged` pixels (see
+// Prescale), then sampled bilinearly at each output pixel's centre.
+std::vector<Tap> Taps(int source, int enlarged, int output);
+
+// Pixels to draw into: rows of `width` 32-bit pixels, `pitch` bytes apart.
+struct Target {
+  void* pixels = nullptr;
+  int width = 0;
+  int height = 0;
+  std::ptrdiff_t pitch = 0;
+};
+
+// Draws the screen into whole targets.  Keeps the taps of the last target's
+// size and two rows of work space; a target of another size replaces them,
+// giving back what a larger one held.
+class Scaler {
+ public:
+  // `screen` holds kPixelCount palette indices; `black` is the bars' pixel.
+  void Draw(std::span<const std::uint8_t> screen, const Colours& colours,
+            std::uint32_t black, const Target& target);
+
+ private:
+  void Resize(int width, int height);
+  // Screen row `y` scaled to the rectangle's width, made at most once a draw.
+  const std::uint32_t* ScaledRow(std::span<const std::uint8_t> screen,
+                                 const Colours& colours, int y);
+
+  int width_ = 0, height_ = 0;  // the target's size
+  int boxX_ = 0, boxY_ = 0, boxW_ = 0, boxH_ = 0;
+  std::vector<Tap> columns_, rows_;
+  std::array<std::vector<std::uint32_t>, 2> scaled_;
+  std::array<int, 2> scaledRow_{-1, -1};
+  std::vector<std::uint32_t> black_;         // a row of the bars' pixel
+  std::optional<std::uint32_t> blackPixel_;  // what black_ holds
+};
+
+}  // namespace platform::window

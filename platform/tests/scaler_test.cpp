@@ -1,0 +1,344 @@
+// The software picture of the window: the taps of the smooth shrink, and
+// whole drawings against a plain reference that really makes the whole-factor
+// enlargement and shrinks it bilinearly in floating point.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "platform/scaler.h"
+#include "platform/sdl_host.h"
+
+namespace {
+
+using platform::kHeight;
+using platform::kPixelCount;
+using platform::kWidth;
+using platform::window::Colours;
+using platform::window::Letterbox;
+using platform::window::PackPixel;
+using platform::window::PixelLayout;
+using platform::window::Prescale;
+using platform::window::Rect;
+using platform::window::Scaler;
+using platform::window::ShownColours;
+using platform::window::Tap;
+using platform::window::Taps;
+
+using Screen = std::vector<std::uint8_t>;
+using Pixels = std::vector<std::uint32_t>;
+
+constexpr std::uint32_t kBlack = 0xFF000000u;
+
+// A target of the given size, drawn by the scaler.
+Pixels Draw(Scaler& scaler, const Screen& screen, const Colours& colours,
+            int width, int height) {
+  // Every pixel starts out as a colour the drawing never makes, so a pixel
+  // it leaves out shows.
+  Pixels pixels(static_cast<std::size_t>(width) * height, 0x12345678u);
+  scaler.Draw(screen, colours, kBlack,
+              {pixels.data(), width, height, std::ptrdiff_t{width} * 4});
+  return pixels;
+}
+
+Pixels Draw(const Screen& screen, const Colours& colours, int width,
+            int height) {
+  Scaler scaler;
+  return Draw(scaler, screen, colours, width, height);
+}
+
+// The reference: the enlargement made pixel by pixel, then each output pixel
+// of the letterbox sampled bilinearly at its centre, in double precision.
+Pixels Reference(const Screen& screen, const Colours& colours, int width,
+                 int height) {
+  const Rect box = Letterbox(width, height);
+  const auto big = Prescale(box.w, box.h);
+  const int fx = big.w / kWidth, fy = big.h / kHeight;
+  auto enlarged = [&](int x, int y) {
+    return colours[screen[static_cast<std::size_t>(y / fy) * kWidth + x / fx]];
+  };
+  Pixels pixels(static_cast<std::size_t>(width) * height, kBlack);
+  for (int y = 0; y < box.h; ++y) {
+    const double v =
+        std::clamp((y + 0.5) * big.h / box.h - 0.5, 0.0, big.h - 1.0);
+    const int y0 = static_cast<int>(v);
+    const int y1 = std::min(y0 + 1, big.h - 1);
+    const double wy = v - y0;
+    for (int x = 0; x < box.w; ++x) {
+      const double u =
+          std::clamp((x + 0.5) * big.w / box.w - 0.5, 0.0, big.w - 1.0);
+      const int x0 = static_cast<int>(u);
+      const int x1 = std::min(x0 + 1, big.w - 1);
+      const double wx = u - x0;
+      std::uint32_t out = 0;
+      for (int shift = 0; shift < 32; shift += 8) {
+        auto c = [&](int px, int py) {
+          return static_cast<double>((enlarged(px, py) >> shift) & 0xFF);
+        };
+        const double top = c(x0, y0) * (1 - wx) + c(x1, y0) * wx;
+        const double bottom = c(x0, y1) * (1 - wx) + c(x1, y1) * wx;
+        const auto byte = static_cast<std::uint32_t>(
+            std::lround(top * (1 - wy) + bottom * wy));
+        out |= byte << shift;
+      }
+      pixels[static_cast<std::size_t>(box.y + y) * width + box.x + x] = out;
+    }
+  }
+  return pixels;
+}
+
+// The largest difference of one byte between two drawings, and where.
+struct Difference {
+  int most = 0;
+  int x = 0, y = 0;
+};
+Difference Compare(const Pixels& a, const Pixels& b, int width) {
+  Difference d;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    for (int shift = 0; shift < 32; shift += 8) {
+      const int diff = std::abs(static_cast<int>((a[i] >> shift) & 0xFF) -
+                                static_cast<int>((b[i] >> shift) & 0xFF));
+      if (diff > d.most) {
+        d = {diff, static_cast<int>(i % width), static_cast<int>(i / width)};
+      }
+    }
+  }
+  return d;
+}
+
+Screen RandomScreen(unsigned seed) {
+  std::mt19937 random(seed);
+  Screen screen(kPixelCount);
+  for (auto& p : screen) p = static_cast<std::uint8_t>(random());
+  return screen;
+}
+
+// Every entry a different, far-from-black colour.
+Colours RandomColours(unsigned seed) {
+  std::mt19937 random(seed);
+  std::array<std::uint8_t, 768> palette;
+  for (auto& c : palette) c = static_cast<std::uint8_t>(8 + random() % 56);
+  return ShownColours(palette, PixelLayout{});
+}
+
+struct Size {
+  int w, h;
+};
+std::string Name(Size s) {
+  return std::to_string(s.w) + "x" + std::to_string(s.h);
+}
+
+TEST(WindowScaler, TapsSampleTheEnlargedLineAtEachOutputPixelsCentre) {
+  struct Case {
+    std::string name;
+    int source, enlarged, output;
+    std::vector<Tap> firstTaps;
+  };
+  const std::vector<Case> cases = {
+      {"one to one", 4, 4, 4, {{0, 0}, {1, 0}, {2, 0}, {3, 0}}},
+      {"whole factor 3",
+       2,
+       6,
+       6,
+       {{0, 0}, {0, 0}, {0, 0}, {1, 0}, {1, 0}, {1, 0}}},
+      // 2 pixels made 6, shrunk to 5: pixel 2's centre is at 3 - 0.5 in the
+      // enlarged line, half way between enlarged pixels 2 and 3, which are
+      // screen pixels 0 and 1: weight 128 of 256.  The other pixels' taps
+      // fall inside one screen pixel.
+      {"factor 3 shrunk to 5",
+       2,
+       6,
+       5,
+       {{0, 0}, {0, 0}, {0, 128}, {1, 0}, {1, 0}}},
+      // 2 pixels made 8, shrunk to 6: no tap ever falls across the middle.
+      {"factor 4 shrunk to 6",
+       2,
+       8,
+       6,
+       {{0, 0}, {0, 0}, {0, 0}, {1, 0}, {1, 0}, {1, 0}}},
+      // Shrinking 3 pixels to 2: the taps fall between enlarged pixels.
+      {"factor 1 shrunk", 3, 3, 2, {{0, 64}, {1, 192}}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Taps(c.source, c.enlarged, c.output), c.firstTaps) << c.name;
+  }
+}
+
+TEST(WindowScaler, TapsStayOnTheScreenAndMoveForward) {
+  for (const Size s : {Size{960, 720}, Size{1024, 768}, Size{2880, 2160},
+                       Size{267, 200}, Size{5760, 4320}}) {
+    for (const bool across : {true, false}) {
+      const int source = across ? kWidth : kHeight;
+      const int output = across ? s.w : s.h;
+      const auto big = Prescale(s.w, s.h);
+      const auto taps = Taps(source, across ? big.w : big.h, output);
+      ASSERT_EQ(taps.size(), static_cast<std::size_t>(output));
+      for (std::size_t i = 0; i < taps.size(); ++i) {
+        SCOPED_TRACE(Name(s) + (across ? " column " : " row ") +
+                     std::to_string(i));
+        EXPECT_LT(taps[i].first + (taps[i].weight > 0 ? 1 : 0), source);
+        EXPECT_LT(taps[i].weight, 256);
+        if (i > 0) {
+          EXPECT_GE(taps[i].first, taps[i - 1].first);
+        }
+      }
+      EXPECT_EQ(taps.front().first, 0);
+      EXPECT_EQ(taps.back().first + (taps.back().weight > 0 ? 1 : 0),
+                source - 1);
+    }
+  }
+}
+
+TEST(WindowScaler, AtWholeFactorsEveryScreenPixelIsAnEvenBlock) {
+  // 1600x1200 is the screen enlarged 5 times across and 6 times down.
+  const Screen screen = RandomScreen(1);
+  const Colours colours = RandomColours(2);
+  for (const Size s : {Size{1600, 1200}, Size{3200, 2400}}) {
+    const Pixels pixels = Draw(screen, colours, s.w, s.h);
+    const int fx = s.w / kWidth, fy = s.h / kHeight;
+    int wrong = 0;
+    for (int y = 0; y < s.h; ++y) {
+      for (int x = 0; x < s.w; ++x) {
+        const auto want =
+            colours[screen[static_cast<std::size_t>(y / fy) * kWidth + x / fx]];
+        if (pixels[static_cast<std::size_t>(y) * s.w + x] != want) ++wrong;
+      }
+    }
+    EXPECT_EQ(wrong, 0) << Name(s);
+  }
+}
+
+TEST(WindowScaler, MatchesTheReferenceEnlargementAndSmoothShrink) {
+  const Screen screen = RandomScreen(3);
+  const Colours colours = RandomColours(4);
+  for (const Size s :
+       {Size{960, 720}, Size{1366, 768}, Size{1000, 1000}, Size{320, 200},
+        Size{333, 777}, Size{1920, 1080}, Size{2560, 1440}}) {
+    const Pixels drawn = Draw(screen, colours, s.w, s.h);
+    const Difference d =
+        Compare(drawn, Reference(screen, colours, s.w, s.h), s.w);
+    // Weights of 1/256 and two roundings instead of one.
+    EXPECT_LE(d.most, 2) << Name(s) << " at " << d.x << "," << d.y;
+  }
+}
+
+TEST(WindowScaler, FlatAreasKeepTheirExactColour) {
+  // Four quadrants of four colours: far enough from the seams, the
+  // enlargement and the shrink leave each colour as it is.
+  Screen screen(kPixelCount);
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      screen[static_cast<std::size_t>(y) * kWidth + x] =
+          static_cast<std::uint8_t>(1 + (x >= kWidth / 2) +
+                                    2 * (y >= kHeight / 2));
+    }
+  }
+  std::array<std::uint8_t, 768> palette{};
+  const std::array<std::uint8_t, 12> four = {63, 0, 0,  0,  63, 0,
+                                             0,  0, 63, 42, 21, 7};
+  std::copy(four.begin(), four.end(), palette.begin() + 3);
+  const Colours colours = ShownColours(palette, PixelLayout{});
+  for (const Size s :
+       {Size{960, 720}, Size{1366, 768}, Size{3840, 2160}, Size{400, 250}}) {
+    const Pixels pixels = Draw(screen, colours, s.w, s.h);
+    const Rect box = Letterbox(s.w, s.h);
+    int wrong = 0;
+    for (int y = 0; y < box.h; ++y) {
+      for (int x = 0; x < box.w; ++x) {
+        // Screen coordinates of the pixel's centre; away from the seams.
+        const double sx = (x + 0.5) * kWidth / box.w;
+        const double sy = (y + 0.5) * kHeight / box.h;
+        if (std::abs(sx - kWidth / 2) < 1.5 || std::abs(sy - kHeight / 2) < 1.5)
+          continue;
+        const std::size_t index = screen[static_cast<std::size_t>(sy) * kWidth +
+                                         static_cast<std::size_t>(sx)];
+        const auto got =
+            pixels[static_cast<std::size_t>(box.y + y) * s.w + box.x + x];
+        if (got != colours[index]) ++wrong;
+      }
+    }
+    EXPECT_EQ(wrong, 0) << Name(s);
+  }
+}
+
+TEST(WindowScaler, BarsAroundTheLetterboxAreBlackAndNothingElseIs) {
+  const Screen screen = RandomScreen(5);
+  const Colours colours = RandomColours(6);
+  for (const Size s : {Size{1366, 768}, Size{1000, 1000}, Size{961, 720},
+                       Size{960, 721}, Size{3840, 2160}}) {
+    const Pixels pixels = Draw(screen, colours, s.w, s.h);
+    const Rect box = Letterbox(s.w, s.h);
+    int wrongBars = 0, blackInside = 0;
+    for (int y = 0; y < s.h; ++y) {
+      for (int x = 0; x < s.w; ++x) {
+        const bool inside =
+            x >= box.x && x < box.x + box.w && y >= box.y && y < box.y + box.h;
+        const bool black =
+            pixels[static_cast<std::size_t>(y) * s.w + x] == kBlack;
+        if (inside && black) ++blackInside;
+        if (!inside && !black) ++wrongBars;
+      }
+    }
+    EXPECT_EQ(wrongBars, 0) << Name(s);
+    EXPECT_EQ(blackInside, 0) << Name(s);
+  }
+}
+
+TEST(WindowScaler, DrawsTheSameAfterOtherSizesAsAFreshScaler) {
+  // Resizing replaces the taps and the work rows: no trace of the old size.
+  const Screen screen = RandomScreen(7);
+  const Colours colours = RandomColours(8);
+  Scaler reused;
+  for (const Size s :
+       {Size{3840, 2160}, Size{960, 720}, Size{1366, 768}, Size{960, 720}}) {
+    EXPECT_EQ(Draw(reused, screen, colours, s.w, s.h),
+              Draw(screen, colours, s.w, s.h))
+        << Name(s);
+  }
+}
+
+TEST(WindowScaler, RowsFollowThePitch) {
+  // Rows wider than the target: the pixels past its width stay untouched.
+  const Screen screen = RandomScreen(9);
+  const Colours colours = RandomColours(10);
+  const int w = 400, h = 300, stride = 416;
+  Pixels pitched(static_cast<std::size_t>(stride) * h, 0x12345678u);
+  Scaler scaler;
+  scaler.Draw(screen, colours, kBlack,
+              {pitched.data(), w, h, std::ptrdiff_t{stride} * 4});
+  const Pixels plain = Draw(screen, colours, w, h);
+  int wrong = 0, touched = 0;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < stride; ++x) {
+      const auto got = pitched[static_cast<std::size_t>(y) * stride + x];
+      if (x >= w) {
+        touched += got != 0x12345678u;
+      } else {
+        wrong += got != plain[static_cast<std::size_t>(y) * w + x];
+      }
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(touched, 0);
+}
+
+TEST(WindowColours, PixelsPutEachComponentWhereTheLayoutSays) {
+  std::array<std::uint8_t, 768> palette{};
+  palette[3] = 63;  // entry 1: 63, 32, 1
+  palette[4] = 32;
+  palette[5] = 1;
+  const Colours xrgb = ShownColours(palette, PixelLayout{});
+  EXPECT_EQ(xrgb[1], 0xFFFF8204u);
+  EXPECT_EQ(xrgb[0], 0xFF000000u);
+  const Colours abgr = ShownColours(palette, PixelLayout{0, 8, 16, 0});
+  EXPECT_EQ(abgr[1], 0x000482FFu);
+  EXPECT_EQ(PackPixel(PixelLayout{24, 16, 8, 0xFF}, 1, 2, 3), 0x010203FFu);
+}
+
+}  // namespace
