@@ -7,12 +7,12 @@
 
 #include "lettering/lettering.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <optional>
 #include <string>
 
+#include "lettering/fixed_text.h"
 #include "platform/platform.h"
 
 namespace lettering {
@@ -173,11 +173,8 @@ std::optional<Step> DirectionStep(char command) {
 // more, "-" then the digits below zero.  A number with a fraction keeps its
 // decimal point, which no macro reads.
 std::string TextForm(float v) {
-  char digits[64];
-  const auto result = std::to_chars(digits, digits + sizeof digits,
-                                    std::fabs(v), std::chars_format::fixed);
   std::string form(1, v < 0.0f ? '-' : ' ');  // minus zero gets the blank
-  form.append(digits, result.ptr);
+  form += ShortestFixed(v);
   return form;
 }
 

@@ -49,8 +49,8 @@ std::unique_ptr<LzwTables> MakeLzwTables(std::size_t stringCacheBytes) {
   tables->stringCapacity = stringCacheBytes;
   // Not zeroed here: the decoder zeroes the bytes as it comes to them (see
   // StringCache), so a picture pays only for the part it uses.
-  tables->stringBytes = std::make_unique_for_overwrite<std::uint8_t[]>(
-      kOnePixelStrings + stringCacheBytes + kCacheSlack);
+  tables->stringBytes.reset(
+      new std::uint8_t[kOnePixelStrings + stringCacheBytes + kCacheSlack]);
   return tables;
 }
 

@@ -1,6 +1,7 @@
 // Clock and random numbers.
-#include <bit>
 #include <chrono>
+#include <cstdint>
+#include <cstring>
 #include <ctime>
 
 #include "platform/platform.h"
@@ -33,7 +34,10 @@ std::uint64_t Next(std::uint64_t& state) {
 }  // namespace
 
 void Randomize(double seed) {
-  detail::TheDisplay().random = std::bit_cast<std::uint64_t>(seed);
+  std::uint64_t bits = 0;
+  static_assert(sizeof bits == sizeof seed);
+  std::memcpy(&bits, &seed, sizeof bits);
+  detail::TheDisplay().random = bits;
 }
 
 double Random() {

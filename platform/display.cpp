@@ -104,7 +104,8 @@ void SetDisplayMode(int mode) {
   d.scrollLast = kTextRows;
   if (mode == kGraphicsMode) {
     d.pixels.fill(0);
-    std::ranges::copy(DefaultPalette(), d.palette.begin());
+    const auto defaults = DefaultPalette();
+    std::copy(defaults.begin(), defaults.end(), d.palette.begin());
     if (d.host) d.host->EnterGraphics();
     detail::Touch();
   }
