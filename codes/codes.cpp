@@ -7,7 +7,10 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <string>
 #include <utility>
+
+#include "ascii/ascii.h"
 
 namespace codes {
 namespace {
@@ -227,15 +230,6 @@ std::string Rearrange(std::string_view input,
 // ---------------------------------------------------------------------------
 // Helpers of the conversion chains.
 
-// Only the letters a to z change; every other byte is kept as it is.
-void UpperCaseInPlace(std::string& text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') {
-      c = static_cast<char>(c - 'a' + 'A');
-    }
-  }
-}
-
 std::string Joined(std::initializer_list<std::string_view> pieces) {
   std::size_t length = 0;
   for (const std::string_view piece : pieces) length += piece.size();
@@ -243,12 +237,6 @@ std::string Joined(std::initializer_list<std::string_view> pieces) {
   text.reserve(length);
   for (const std::string_view piece : pieces) text.append(piece);
   return text;
-}
-
-std::string UpperCased(std::string_view text) {
-  std::string upper(text);
-  UpperCaseInPlace(upper);
-  return upper;
 }
 
 // The first `count` characters, or the whole text where it is shorter.
@@ -336,13 +324,13 @@ std::string UnpackEight(std::string_view codeBits) {
 // Conversion chains.
 
 std::string EncodeSixLetter(std::string_view address, std::string_view value) {
-  std::string typed = Joined({value, address});
-  UpperCaseInPlace(typed);
+  const std::string typed = ascii::UpperCased(Joined({value, address}));
   return BitsToLetters(PackSix(HexToBits(typed)));
 }
 
 SixLetterFields DecodeSixLetter(std::string_view code) {
-  const std::string hex = BitsToHex(UnpackSix(LettersToBits(UpperCased(code))));
+  const std::string hex =
+      BitsToHex(UnpackSix(LettersToBits(ascii::UpperCased(std::string(code)))));
   return SixLetterFields{
       .address = std::string(Right(hex, 4)),
       .value = std::string(Left(hex, 2)),
@@ -351,14 +339,14 @@ SixLetterFields DecodeSixLetter(std::string_view code) {
 
 std::string EncodeEightLetter(std::string_view address, std::string_view value,
                               std::string_view compare) {
-  std::string typed = Joined({value, address, compare});
-  UpperCaseInPlace(typed);
+  const std::string typed =
+      ascii::UpperCased(Joined({value, address, compare}));
   return BitsToLetters(PackEight(HexToBits(typed)));
 }
 
 EightLetterFields DecodeEightLetter(std::string_view code) {
-  const std::string hex =
-      BitsToHex(UnpackEight(LettersToBits(UpperCased(code))));
+  const std::string hex = BitsToHex(
+      UnpackEight(LettersToBits(ascii::UpperCased(std::string(code)))));
   return EightLetterFields{
       .address = FoldAddress(std::string(Left(Right(hex, 6), 4))),
       .value = std::string(Left(hex, 2)),

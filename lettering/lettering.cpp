@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "ascii/ascii.h"
 #include "lettering/fixed_text.h"
 #include "platform/platform.h"
 
@@ -82,9 +83,8 @@ struct Reader {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
 bool IsLetter(char c) {
-  c = Upper(c);
+  c = ascii::Upper(c);
   return c >= 'A' && c <= 'Z';
 }
 
@@ -192,7 +192,7 @@ void RunPenMacro(std::string_view macro) {
 
   Reader r{macro};
   while (std::optional<char> next = Peek(r)) {
-    const char command = Upper(*next);
+    const char command = ascii::Upper(*next);
     ++r.pos;
     if (command == 'B') {
       blank = true;

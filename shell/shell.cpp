@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "ascii/ascii.h"
 #include "codes/codes.h"
 #include "lettering/lettering.h"
 #include "platform/platform.h"
@@ -104,12 +105,6 @@ void DecodeEightScreen() {
       });
 }
 
-std::string UpperCase(std::string key) {
-  for (char& c : key)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return key;
-}
-
 }  // namespace
 
 void WaitForKey() {
@@ -122,7 +117,7 @@ void ClearWorkArea() {
   platform::FilledBox(0, 101, 319, 110, kTitleColour);
 }
 
-void BeginScreen(const char* heading) {
+void BeginScreen(std::string_view heading) {
   ClearWorkArea();
   lettering::DrawLabel(heading, 8, 108, kLabelColour);
   lettering::DrawLabel(kLongTitle, 8, 8, kStatusColour);
@@ -163,7 +158,7 @@ void CommandLoop() {
     lettering::DrawLabel(kWaiting, 8, 108, kStatusColour);
 
     for (bool ran = false; !ran;) {
-      const std::string key = UpperCase(platform::KeyPoll());
+      const std::string key = ascii::UpperCased(platform::KeyPoll());
       ran = true;
       if (key == "A") EncodeSixScreen();
       else if (key == "B") DecodeSixScreen();

@@ -20,7 +20,7 @@ void SetUpMenu();
 // Repeated steps of every screen.
 void WaitForKey();
 void ClearWorkArea();
-void BeginScreen(const char* heading);
+void BeginScreen(std::string_view heading);
 
 // The farewell screen, its random numbers seeded from `seed`; ends the program
 // at the next key.
