@@ -191,6 +191,18 @@ std::span<const std::uint8_t, kPixelCount> Screen() {
   return TheDisplay().pixels;
 }
 
+namespace {
+
+// The way out shared by End and Fail: the window closes and the display is
+// back in text mode.
+void Shutdown() {
+  auto& d = TheDisplay();
+  d.mode = kTextMode;
+  if (d.host) d.host->Close();
+}
+
+}  // namespace
+
 void End() {
   Shutdown();
   throw ProgramEnd{};
@@ -213,12 +225,6 @@ void InstallHost(std::unique_ptr<Host> host) {
   d.scrolls = 0;
   d.pixels.fill(0);
   d.palette.fill(0);
-}
-
-void Shutdown() {
-  auto& d = TheDisplay();
-  d.mode = kTextMode;
-  if (d.host) d.host->Close();
 }
 
 }  // namespace platform

@@ -34,7 +34,7 @@ class HeadlessHost : public Host {
 
   void EnterGraphics() override { windowOpened_ = true; }
   void Changed() override { ++changes_; }
-  std::string PollKey() override {
+  std::string KeyPoll() override {
     if (keys_.empty()) throw ScriptExhausted{"key"};
     std::string k = std::move(keys_.front());
     keys_.pop_front();

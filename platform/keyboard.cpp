@@ -1,5 +1,6 @@
 // Key poll and line input.
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,25 +22,18 @@ bool IsPrintable(const std::string& key) {
 
 // What a typed line gives: the text, or nothing when a comma outside quotes
 // asks for a second field.
-bool ParseLine(const std::string& line, std::string& text) {
-  std::size_t i = line.find_first_not_of(' ');
-  if (i == std::string::npos) {
-    text.clear();
-    return true;
-  }
+std::optional<std::string> ParseLine(const std::string& line) {
+  const std::size_t i = line.find_first_not_of(' ');
+  if (i == std::string::npos) return std::string();
   if (line[i] == '"') {
     const std::size_t close = line.find('"', i + 1);
-    if (close == std::string::npos) {
-      text = line.substr(i + 1);
-      return true;
-    }
-    text = line.substr(i + 1, close - i - 1);
-    return line.find(',', close + 1) == std::string::npos;
+    if (close == std::string::npos) return line.substr(i + 1);
+    if (line.find(',', close + 1) != std::string::npos) return std::nullopt;
+    return line.substr(i + 1, close - i - 1);
   }
-  if (line.find(',', i) != std::string::npos) return false;
+  if (line.find(',', i) != std::string::npos) return std::nullopt;
   const std::size_t last = line.find_last_not_of(' ');
-  text = line.substr(i, last - i + 1);
-  return true;
+  return line.substr(i, last - i + 1);
 }
 
 // A cell that line input echoed into, and how often the text had scrolled
@@ -119,7 +113,7 @@ std::string ReadTypedLine() {
 std::string KeyPoll() {
   auto& d = TheDisplay();
   if (!d.host) return {};
-  return d.host->PollKey();
+  return d.host->KeyPoll();
 }
 
 std::string LineInput(std::string_view prompt, bool questionMark) {
@@ -135,8 +129,7 @@ std::string LineInput(std::string_view prompt, bool questionMark) {
       Print(full, false);
       line = d.host ? d.host->ReadTerminalLine() : std::string();
     }
-    std::string text;
-    if (ParseLine(line, text)) return text;
+    if (std::optional<std::string> text = ParseLine(line)) return *text;
     Print("Redo from start", true);
   }
 }

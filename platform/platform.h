@@ -2,8 +2,9 @@
 //
 // The display is one program-wide model of a 320x200 256-colour screen with a
 // 6-bit palette and an 8x8 text layer, plus the terminal for text mode.  A
-// host (an SDL window, or the headless host of the tests) shows it and feeds
-// the keyboard; nothing outside this folder knows which host is in use.
+// host shows it and feeds the keyboard (see "Hosts" at the end); the program's
+// main() is the one place that picks the host, and everything else works
+// through these services alone.
 #pragma once
 
 #include <cstddef>
@@ -26,8 +27,9 @@ inline constexpr int kTextMode = 0;
 inline constexpr int kGraphicsMode = 13;
 
 // ---------------------------------------------------------------------------
-// Ending the program.  End and Fail unwind to main() as a ProgramEnd, so every
-// open file and the window are released on the way out.
+// Ending the program.  End and Fail close the host's window, put the display
+// back in text mode and unwind to main() as a ProgramEnd, so every open file
+// is released on the way out.  They are the program's only ways out.
 
 struct ProgramEnd {
   std::string message;  // empty for a plain End; else the fatal error's text
@@ -192,33 +194,41 @@ double Random();
 
 // ---------------------------------------------------------------------------
 // Hosts.
+//
+// A host puts the display where a user sees it and brings the keys in.  There
+// are three, each in its own library, and only main() (or a test) names one:
+//   - the SDL window of the desktop program (platform/sdl_host.h,
+//     library platform_sdl);
+//   - the headless host of the tests, benchmarks and fuzzers, which takes its
+//     keys from a script (platform/headless.h, library platform_headless);
+//   - the browser page of the web build, a canvas and the page's keyboard
+//     (web/).
 
 class Host {
  public:
   virtual ~Host() = default;
   // Mode 13 came into force; the first call opens the window (or throws
-  // NoDisplay).  The window then stays open until Shutdown.
+  // NoDisplay).  The window then stays open until Close.
   virtual void EnterGraphics() = 0;
   // The screen or palette changed; repaint when it suits, at most once a frame.
   virtual void Changed() = 0;
-  // One waiting key, or "" after a short wait for events.  May throw
-  // ProgramEnd when the user closes the window.
-  virtual std::string PollKey() = 0;
+  // One waiting key, or "" after a short wait for events.  When the user
+  // closes the window, the host ends the program with End().
+  virtual std::string KeyPoll() = 0;
   // Text mode: write to the terminal, and read one line from it (without its
   // line ending; "" at end of input).
   virtual void WriteTerminal(std::string_view text) = 0;
   virtual std::string ReadTerminalLine() = 0;
   // Long work is under way: read the window's events without waiting (keys
-  // are kept for the next poll).  May throw ProgramEnd like PollKey.
+  // are kept for the next poll).  Ends the program like KeyPoll when the user
+  // closes the window.
   virtual void AttendEvents() {}
-  // The program ends: close the window.
+  // The program ends (End or Fail): close the window.
   virtual void Close() = 0;
 };
 
 // Installs the host that shows the display and resets the display to text
 // mode with a cleared screen.  The previous host, if any, is closed first.
 void InstallHost(std::unique_ptr<Host> host);
-// Closes the host's window; the display is back in text mode.
-void Shutdown();
 
 }  // namespace platform

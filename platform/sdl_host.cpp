@@ -60,36 +60,45 @@ std::uint8_t ShownComponent(std::uint8_t sixBit) {
   return static_cast<std::uint8_t>((v * 255u + 31u) / 63u);
 }
 
+namespace {
+
+// A key text of one or two characters, stored in place so that the table of
+// keys can be a constant.
+struct KeyRow {
+  SDL_Keycode keycode;
+  std::array<char, 2> text;
+  std::size_t length;
+};
+
+constexpr KeyRow Control(SDL_Keycode keycode, char c) {
+  return {keycode, {c, '\0'}, 1};
+}
+constexpr KeyRow Scan(SDL_Keycode keycode, char code) {
+  return {keycode, {'\0', code}, 2};
+}
+
+constexpr std::array kKeyRows = {
+    Control(SDLK_RETURN, '\r'),       Control(SDLK_RETURN2, '\r'),
+    Control(SDLK_KP_ENTER, '\r'),     Control(SDLK_BACKSPACE, '\b'),
+    Control(SDLK_TAB, '\t'),          Control(SDLK_ESCAPE, '\x1b'),
+    Scan(SDLK_UP, scan::kUp),         Scan(SDLK_DOWN, scan::kDown),
+    Scan(SDLK_LEFT, scan::kLeft),     Scan(SDLK_RIGHT, scan::kRight),
+    Scan(SDLK_HOME, scan::kHome),     Scan(SDLK_END, scan::kEnd),
+    Scan(SDLK_PAGEUP, scan::kPageUp), Scan(SDLK_PAGEDOWN, scan::kPageDown),
+    Scan(SDLK_INSERT, scan::kInsert), Scan(SDLK_DELETE, scan::kDelete),
+    Scan(SDLK_F1, scan::kF1 + 0),     Scan(SDLK_F2, scan::kF1 + 1),
+    Scan(SDLK_F3, scan::kF1 + 2),     Scan(SDLK_F4, scan::kF1 + 3),
+    Scan(SDLK_F5, scan::kF1 + 4),     Scan(SDLK_F6, scan::kF1 + 5),
+    Scan(SDLK_F7, scan::kF1 + 6),     Scan(SDLK_F8, scan::kF1 + 7),
+    Scan(SDLK_F9, scan::kF1 + 8),     Scan(SDLK_F10, scan::kF1 + 9),
+    Scan(SDLK_F11, scan::kF11),       Scan(SDLK_F12, scan::kF12),
+};
+
+}  // namespace
+
 std::string KeyForKeycode(std::int32_t keycode) {
-  auto scanKey = [](char code) { return std::string{'\0', code}; };
-  switch (keycode) {
-    case SDLK_RETURN:
-    case SDLK_RETURN2:
-    case SDLK_KP_ENTER: return "\r";
-    case SDLK_BACKSPACE: return "\b";
-    case SDLK_TAB: return "\t";
-    case SDLK_ESCAPE: return "\x1b";
-    case SDLK_UP: return scanKey(scan::kUp);
-    case SDLK_DOWN: return scanKey(scan::kDown);
-    case SDLK_LEFT: return scanKey(scan::kLeft);
-    case SDLK_RIGHT: return scanKey(scan::kRight);
-    case SDLK_HOME: return scanKey(scan::kHome);
-    case SDLK_END: return scanKey(scan::kEnd);
-    case SDLK_PAGEUP: return scanKey(scan::kPageUp);
-    case SDLK_PAGEDOWN: return scanKey(scan::kPageDown);
-    case SDLK_INSERT: return scanKey(scan::kInsert);
-    case SDLK_DELETE: return scanKey(scan::kDelete);
-    case SDLK_F11: return scanKey(scan::kF11);
-    case SDLK_F12: return scanKey(scan::kF12);
-    default: break;
-  }
-  static constexpr std::array<SDL_Keycode, 10> kFunctionKeys = {
-      SDLK_F1, SDLK_F2, SDLK_F3, SDLK_F4, SDLK_F5,
-      SDLK_F6, SDLK_F7, SDLK_F8, SDLK_F9, SDLK_F10};
-  for (std::size_t i = 0; i < kFunctionKeys.size(); ++i) {
-    if (keycode == kFunctionKeys[i]) {
-      return scanKey(static_cast<char>(scan::kF1 + static_cast<int>(i)));
-    }
+  for (const KeyRow& row : kKeyRows) {
+    if (row.keycode == keycode) return {row.text.data(), row.length};
   }
   return "";
 }
@@ -231,7 +240,7 @@ class WindowHost final : public Host {
     }
   }
 
-  std::string PollKey() override {
+  std::string KeyPoll() override {
     if (!open_) {
       // No window, no keyboard: still a short wait, not a busy loop.
       SDL_Delay(kPollWaitMs);
@@ -325,10 +334,10 @@ class WindowHost final : public Host {
   void Handle(const SDL_Event& event) {
     lastEvent_ = SDL_GetTicks();
     switch (event.type) {
-      case SDL_QUIT: throw ProgramEnd{};
+      case SDL_QUIT: End();
       case SDL_WINDOWEVENT:
         switch (event.window.event) {
-          case SDL_WINDOWEVENT_CLOSE: throw ProgramEnd{};
+          case SDL_WINDOWEVENT_CLOSE: End();
           case SDL_WINDOWEVENT_EXPOSED:
           case SDL_WINDOWEVENT_SHOWN:
           case SDL_WINDOWEVENT_RESTORED:

@@ -15,7 +15,7 @@ namespace platform {
 
 // A host that opens its window ("QUORVEL", 960x720) at the first switch to
 // mode 13 and closes it at Close.  Opening throws NoDisplay when no window can
-// be had; closing the window throws ProgramEnd from PollKey or Changed.
+// be had; closing the window ends the program (End) from KeyPoll or Changed.
 std::unique_ptr<Host> MakeWindowHost();
 
 namespace window {

@@ -1,5 +1,10 @@
 // QUORVEL: converts Game Genie codes for the NES between letters and numbers.
+//
+// The one file that picks a host: the desktop program shows the display in an
+// SDL window.  (The tests install the headless host; the browser build's host
+// lives in web/.)
 #include <iostream>
+#include <memory>
 
 #include "platform/platform.h"
 #include "platform/sdl_host.h"
@@ -10,11 +15,10 @@ int main() {
     platform::InstallHost(platform::MakeWindowHost());
     shell::Run();
   } catch (const platform::ProgramEnd& end) {
-    platform::Shutdown();
+    // End and Fail have closed the window already.
     if (!end.message.empty()) std::cerr << end.message << '\n';
     return 0;
   } catch (const platform::NoDisplay& failure) {
-    platform::Shutdown();
     std::cerr << "quorvel: cannot open a window: " << failure.reason << '\n';
     return 1;
   }
