@@ -4,8 +4,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <initializer_list>
 #include <string>
-#include <utility>
+#include <string_view>
 
 #include "ascii/ascii.h"
 #include "codes/codes.h"
@@ -16,25 +17,48 @@ namespace shell {
 
 namespace {
 
-constexpr int kTitleColour = 1;
-constexpr int kLabelColour = 15;
-constexpr int kStatusColour = 9;
+// The screen's bands, top to bottom; the top line, y 0, is never drawn.
+struct Band {
+  int top;
+  int bottom;
+  int colour;
+};
+constexpr Band kTitleBar{1, 10, 1};
+constexpr Band kMenuBand{11, 100, 0};  // the menu lines, drawn once
+constexpr Band kStatusBar{101, 110, 1};
+constexpr Band kWorkArea{111, 199, 0};
 
-constexpr const char* kShortTitle = "QUORVEL - BY ZANTHIK";
-constexpr const char* kLongTitle = "QUORVEL - BY ZANTHIK XIII";
-constexpr const char* kWaiting = "WAITING FOR INPUT_";
+void Paint(const Band& band) {
+  platform::FilledBox(0, band.top, platform::kWidth - 1, band.bottom,
+                      band.colour);
+}
 
-// The work area's text starts on this row; only the rows from here to the
-// bottom scroll, so the bars and the menu never move.
-constexpr int kFirstTextRow = 16;
+// Where the labels stand (the x of their first column, the y of the bottom
+// of their capitals) and in which colour they are drawn.  With the default
+// palette 15 is white and 9 light blue.
+struct Place {
+  float x;
+  float y;
+};
+constexpr Place kTitleLabel{8, 8};     // in the title bar
+constexpr Place kStatusLabel{8, 108};  // in the status bar
+constexpr float kMenuLabelX = 16;      // the menu lines, in the menu band
+constexpr int kShortTitleColour = 15;
+constexpr int kLongTitleColour = 9;
+constexpr int kWaitingColour = 9;
+constexpr int kHeadingColour = 15;
+constexpr int kMenuColour = 15;
 
-constexpr const char* kAddress = "  address: ";
-constexpr const char* kValue = "  value: ";
-constexpr const char* kCompare = "  compare: ";
-constexpr const char* kCode = "  code: ";
+void Draw(std::string_view text, Place place, int colour) {
+  lettering::DrawLabel(text, place.x, place.y, static_cast<float>(colour));
+}
+
+constexpr std::string_view kShortTitle = "QUORVEL - BY ZANTHIK";
+constexpr std::string_view kLongTitle = "QUORVEL - BY ZANTHIK XIII";
+constexpr std::string_view kWaiting = "WAITING FOR INPUT_";
 
 struct MenuLine {
-  const char* text;
+  std::string_view text;
   float y;
 };
 constexpr std::array<MenuLine, 5> kMenu = {{
@@ -44,65 +68,77 @@ constexpr std::array<MenuLine, 5> kMenu = {{
     {"D - DECODE EIGHT DIGIT CODE", 56},
     {"E - QUIT", 66},
 }};
+static_assert(kMenu.front().y - 5 >= kMenuBand.top &&
+                  kMenu.back().y <= kMenuBand.bottom,
+              "the menu lines stay in the menu band");
 
-struct Result {
-  const char* label;
-  std::string text;
-};
+// The work area's text starts on this row; only the rows from here to the
+// bottom scroll, so the bars and the menu never move.
+constexpr int kFirstTextRow = 16;
+static_assert((kFirstTextRow - 1) * 8 > kWorkArea.top,
+              "the text rows lie in the work area");
 
-// The frame every conversion screen shares: heading and title, one line input
-// per field from row 16, a blank row, the labelled results, and a key.
-template <std::size_t Fields, std::size_t Results, typename Chain>
-void ConversionScreen(const char* heading,
-                      const std::array<const char*, Fields>& prompts,
-                      Chain chain) {
+// Prompts of the fields and labels of the results alike.
+constexpr std::string_view kAddress = "  address: ";
+constexpr std::string_view kValue = "  value: ";
+constexpr std::string_view kCompare = "  compare: ";
+constexpr std::string_view kCode = "  code: ";
+
+// A conversion screen: its heading in the status bar and the long title, and
+// the text cursor at the first text row of the work area, for the fields.
+void BeginConversion(std::string_view heading) {
   BeginScreen(heading);
   platform::TextCursor(kFirstTextRow, 1);
-  std::array<std::string, Fields> typed;
-  for (std::size_t i = 0; i < Fields; ++i)
-    typed[i] = platform::LineInput(prompts[i], false);
+}
+
+// One field, asked on a row of its own after its prompt.
+std::string Ask(std::string_view prompt) {
+  return platform::LineInput(prompt, false);
+}
+
+struct Result {
+  std::string_view label;
+  std::string_view text;
+};
+
+// A blank row, each result after its label on a row of its own, and the key
+// that takes the user back to the menu.
+void ShowResults(std::initializer_list<Result> results) {
   platform::Print("", true);
-  const std::array<Result, Results> results = chain(typed);
-  for (const Result& r : results) {
-    platform::Print(r.label, false);
-    platform::Print(r.text, true);
+  for (const Result& result : results) {
+    platform::Print(result.label, false);
+    platform::Print(result.text, true);
   }
   WaitForKey();
 }
 
 void EncodeSixScreen() {
-  ConversionScreen<2, 1>("ENCODE SIX DIGIT CODE", {kAddress, kValue},
-                         [](const auto& in) {
-                           return std::array<Result, 1>{
-                               {{kCode, codes::EncodeSixLetter(in[0], in[1])}}};
-                         });
+  BeginConversion("ENCODE SIX DIGIT CODE");
+  const std::string address = Ask(kAddress);
+  const std::string value = Ask(kValue);
+  ShowResults({{kCode, codes::EncodeSixLetter(address, value)}});
 }
 
 void DecodeSixScreen() {
-  ConversionScreen<1, 2>("DECODE SIX DIGIT CODE", {kCode}, [](const auto& in) {
-    auto f = codes::DecodeSixLetter(in[0]);
-    return std::array<Result, 2>{
-        {{kAddress, std::move(f.address)}, {kValue, std::move(f.value)}}};
-  });
+  BeginConversion("DECODE SIX DIGIT CODE");
+  const codes::SixLetterFields fields = codes::DecodeSixLetter(Ask(kCode));
+  ShowResults({{kAddress, fields.address}, {kValue, fields.value}});
 }
 
 void EncodeEightScreen() {
-  ConversionScreen<3, 1>(
-      "ENCODE EIGHT DIGIT CODE", {kAddress, kValue, kCompare},
-      [](const auto& in) {
-        return std::array<Result, 1>{
-            {{kCode, codes::EncodeEightLetter(in[0], in[1], in[2])}}};
-      });
+  BeginConversion("ENCODE EIGHT DIGIT CODE");
+  const std::string address = Ask(kAddress);
+  const std::string value = Ask(kValue);
+  const std::string compare = Ask(kCompare);
+  ShowResults({{kCode, codes::EncodeEightLetter(address, value, compare)}});
 }
 
 void DecodeEightScreen() {
-  ConversionScreen<1, 3>(
-      "DECODE EIGHT DIGIT CODE", {kCode}, [](const auto& in) {
-        auto f = codes::DecodeEightLetter(in[0]);
-        return std::array<Result, 3>{{{kAddress, std::move(f.address)},
-                                      {kValue, std::move(f.value)},
-                                      {kCompare, std::move(f.compare)}}};
-      });
+  BeginConversion("DECODE EIGHT DIGIT CODE");
+  const codes::EightLetterFields fields = codes::DecodeEightLetter(Ask(kCode));
+  ShowResults({{kAddress, fields.address},
+               {kValue, fields.value},
+               {kCompare, fields.compare}});
 }
 
 }  // namespace
@@ -113,14 +149,16 @@ void WaitForKey() {
 }
 
 void ClearWorkArea() {
-  platform::FilledBox(0, 111, 319, 199, 0);
-  platform::FilledBox(0, 101, 319, 110, kTitleColour);
+  Paint(kWorkArea);
+  Paint(kStatusBar);
 }
 
 void BeginScreen(std::string_view heading) {
   ClearWorkArea();
-  lettering::DrawLabel(heading, 8, 108, kLabelColour);
-  lettering::DrawLabel(kLongTitle, 8, 8, kStatusColour);
+  Draw(heading, kStatusLabel, kHeadingColour);
+  // Over the short title, which the long title begins with: the title bar
+  // then reads as the long title alone.
+  Draw(kLongTitle, kTitleLabel, kLongTitleColour);
 }
 
 void SetUpMenu() {
@@ -129,7 +167,7 @@ void SetUpMenu() {
   platform::SetDisplayMode(platform::kGraphicsMode);
   platform::SetScrollWindow(kFirstTextRow, platform::kTextRows);
   for (const MenuLine& line : kMenu)
-    lettering::DrawLabel(line.text, 16, line.y, kLabelColour);
+    Draw(line.text, {kMenuLabelX, line.y}, kMenuColour);
 }
 
 std::string_view FarewellMessage(double random) {
@@ -152,10 +190,10 @@ void FarewellScreen(double seed) {
 
 void CommandLoop() {
   for (;;) {
-    platform::FilledBox(0, 1, 319, 10, kTitleColour);
-    lettering::DrawLabel(kShortTitle, 8, 8, kLabelColour);
-    platform::FilledBox(0, 101, 319, 110, kTitleColour);
-    lettering::DrawLabel(kWaiting, 8, 108, kStatusColour);
+    Paint(kTitleBar);
+    Draw(kShortTitle, kTitleLabel, kShortTitleColour);
+    Paint(kStatusBar);
+    Draw(kWaiting, kStatusLabel, kWaitingColour);
 
     for (bool ran = false; !ran;) {
       const std::string key = ascii::UpperCased(platform::KeyPoll());
