@@ -223,6 +223,7 @@ void InstallHost(std::unique_ptr<Host> host) {
   d.scrollFirst = 1;
   d.scrollLast = kTextRows;
   d.scrolls = 0;
+  d.copyText.clear();
   d.pixels.fill(0);
   d.palette.fill(0);
 }

@@ -25,6 +25,25 @@ class HeadlessHost : public Host {
     for (char c : text) keys_.emplace_back(1, c);
   }
   void AddTerminalLine(std::string line) { lines_.push_back(std::move(line)); }
+  // A paste of the selection, in its place among the keys; by then another
+  // program has put the text on it.
+  void AddPaste(Selection selection, std::string text) {
+    AddKey(std::string(selection == Selection::kPrimary
+                           ? request::kPastePrimary
+                           : request::kPasteClipboard));
+    pastes_.push_back({selection, std::move(text)});
+  }
+  // A copy, in its place among the keys.
+  void AddCopy() { AddKey(std::string(request::kCopy)); }
+  // What the selections hold, as another program put it there.
+  void SetSelection(Selection selection, std::string text) {
+    Held(selection) = std::move(text);
+  }
+  const std::string& SelectionHeld(Selection selection) const {
+    return selection == Selection::kPrimary ? primary_ : clipboard_;
+  }
+  // How many times the program put text on the selections.
+  int CopyCount() const { return copies_; }
 
   std::size_t KeysLeft() const { return keys_.size(); }
   const std::string& Terminal() const { return terminal_; }
@@ -38,6 +57,11 @@ class HeadlessHost : public Host {
     if (keys_.empty()) throw ScriptExhausted{"key"};
     std::string k = std::move(keys_.front());
     keys_.pop_front();
+    if ((k == request::kPasteClipboard || k == request::kPastePrimary) &&
+        !pastes_.empty()) {
+      Held(pastes_.front().selection) = std::move(pastes_.front().text);
+      pastes_.pop_front();
+    }
     return k;
   }
   void WriteTerminal(std::string_view text) override { terminal_ += text; }
@@ -47,15 +71,34 @@ class HeadlessHost : public Host {
     lines_.pop_front();
     return l;
   }
+  std::string SelectionText(Selection selection) override {
+    return SelectionHeld(selection);
+  }
+  void SetSelections(std::string_view text) override {
+    clipboard_ = primary_ = std::string(text);
+    ++copies_;
+  }
   void Close() override { windowClosed_ = windowOpened_; }
 
  private:
+  std::string& Held(Selection selection) {
+    return selection == Selection::kPrimary ? primary_ : clipboard_;
+  }
+
+  struct Paste {
+    Selection selection;
+    std::string text;
+  };
   std::deque<std::string> keys_;
+  std::deque<Paste> pastes_;  // the texts of the pastes among the keys
   std::deque<std::string> lines_;
   std::string terminal_;
   bool windowOpened_ = false;
   bool windowClosed_ = false;
   int changes_ = 0;
+  std::string clipboard_;
+  std::string primary_;
+  int copies_ = 0;
 };
 
 // The text of one row (1-25) of the screen, read back by matching each 8x8

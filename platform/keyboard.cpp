@@ -16,8 +16,65 @@ using detail::TheDisplay;
 constexpr std::size_t kMaxLineLength = 255;
 constexpr std::uint8_t kCursorInk = 15;
 
+bool IsPrintable(char c) { return c >= 32 && c <= 126; }
 bool IsPrintable(const std::string& key) {
-  return key.size() == 1 && key[0] >= 32 && key[0] <= 126;
+  return key.size() == 1 && IsPrintable(key[0]);
+}
+
+// One poll of the host: a key, a request or "".
+std::string PollHost() {
+  auto& d = TheDisplay();
+  return d.host ? d.host->KeyPoll() : std::string();
+}
+
+// Carries out a copy request: the copy text, when there is one, goes to both
+// selections.
+void Copy() {
+  auto& d = TheDisplay();
+  if (d.host && !d.copyText.empty()) d.host->SetSelections(d.copyText);
+}
+
+std::optional<Selection> PasteRequest(std::string_view key) {
+  if (key == request::kPasteClipboard) return Selection::kClipboard;
+  if (key == request::kPastePrimary) return Selection::kPrimary;
+  return std::nullopt;
+}
+
+// The characters of a paste still to be typed: the printable ASCII of the
+// selection's text up to its first line break.  Line input takes no more
+// than a line's length of them, so no more are kept.
+class Pasted {
+ public:
+  void Take(std::string_view text) {
+    keys_.clear();
+    next_ = 0;
+    for (char c : text) {
+      if (c == '\n' || c == '\r' || keys_.size() == kMaxLineLength) break;
+      if (IsPrintable(c)) keys_ += c;
+    }
+  }
+  bool Empty() const { return next_ == keys_.size(); }
+  std::string Next() { return std::string(1, keys_[next_++]); }
+
+ private:
+  std::string keys_;
+  std::size_t next_ = 0;
+};
+
+// The next key for line input, waiting for one: what is left of a paste
+// first, then the host's keys.  A paste request fetches the selection's text.
+std::string NextTypedKey(Pasted& pasted) {
+  for (;;) {
+    if (!pasted.Empty()) return pasted.Next();
+    std::string key = PollHost();
+    if (const auto selection = PasteRequest(key)) {
+      pasted.Take(TheDisplay().host->SelectionText(*selection));
+    } else if (key == request::kCopy) {
+      Copy();
+    } else if (!key.empty()) {
+      return key;
+    }
+  }
 }
 
 // What a typed line gives: the text, or nothing when a comma outside quotes
@@ -79,10 +136,10 @@ std::string ReadTypedLine() {
   auto& d = TheDisplay();
   std::string line;
   std::vector<Cell> cells;  // where each typed character was echoed
+  Pasted pasted;
   for (;;) {
     ShowCursor(true);
-    std::string key;
-    while (key.empty()) key = KeyPoll();
+    const std::string key = NextTypedKey(pasted);
     ShowCursor(false);
     if (key == "\r") break;
     if (key == "\b") {
@@ -111,10 +168,13 @@ std::string ReadTypedLine() {
 }  // namespace
 
 std::string KeyPoll() {
-  auto& d = TheDisplay();
-  if (!d.host) return {};
-  return d.host->KeyPoll();
+  std::string key = PollHost();
+  if (key == request::kCopy) Copy();
+  if (key == request::kCopy || PasteRequest(key)) return {};
+  return key;
 }
+
+void SetCopyText(std::string text) { TheDisplay().copyText = std::move(text); }
 
 std::string LineInput(std::string_view prompt, bool questionMark) {
   auto& d = TheDisplay();

@@ -102,6 +102,8 @@ std::span<const std::uint8_t, 8> FontGlyph(unsigned char c);
 // "" when no key waits; else one key: its character, or two characters, NUL
 // and the PC scan code, for a key without one.  An empty poll lets the host
 // wait a few milliseconds for events, so a polling loop does not burn a core.
+// A paste or a copy (below) is no key: the poll carries out a copy and gives
+// "" for both.
 std::string KeyPoll();
 
 // Scan codes of the keys without a character.
@@ -119,8 +121,32 @@ inline constexpr char kF11 = static_cast<char>(0x85),
 // moves to column 1 of the next row and returns the text: leading blanks and
 // trailing spaces dropped, a text opened with a double quote running to the
 // closing quote.  A comma outside quotes refuses the line with "Redo from
-// start" on a row of its own, and the prompt comes again.
+// start" on a row of its own, and the prompt comes again.  A paste types the
+// selection's text: each printable ASCII character as its key, everything
+// else dropped, up to the first line break.
 std::string LineInput(std::string_view prompt, bool questionMark);
+
+// ---------------------------------------------------------------------------
+// Clipboard.  The user pastes with Ctrl+V or Shift+Insert (the clipboard) or
+// a middle click (the primary selection), and copies with Ctrl+C or
+// Ctrl+Insert.  A host reports these among the keys as the request texts
+// below; the platform then asks the host for the text to paste, or hands it
+// the text to copy.
+
+// The two selections of a desktop: the clipboard proper, and the primary
+// selection that selecting text sets and a middle click pastes.
+enum class Selection { kClipboard, kPrimary };
+
+namespace request {
+// NUL and a code that no key has, like the keys without a character.
+inline constexpr std::string_view kPasteClipboard{"\0\xF0", 2};
+inline constexpr std::string_view kPastePrimary{"\0\xF1", 2};
+inline constexpr std::string_view kCopy{"\0\xF2", 2};
+}  // namespace request
+
+// What a copy puts on both selections from now on; "" (the start) makes a
+// copy do nothing.
+void SetCopyText(std::string text);
 
 // ---------------------------------------------------------------------------
 // Files.
@@ -212,8 +238,9 @@ class Host {
   virtual void EnterGraphics() = 0;
   // The screen or palette changed; repaint when it suits, at most once a frame.
   virtual void Changed() = 0;
-  // One waiting key, or "" after a short wait for events.  When the user
-  // closes the window, the host ends the program with End().
+  // One waiting key or clipboard request, or "" after a short wait for
+  // events.  When the user closes the window, the host ends the program with
+  // End().
   virtual std::string KeyPoll() = 0;
   // Text mode: write to the terminal, and read one line from it (without its
   // line ending; "" at end of input).
@@ -223,6 +250,11 @@ class Host {
   // are kept for the next poll).  Ends the program like KeyPoll when the user
   // closes the window.
   virtual void AttendEvents() {}
+  // The text of a selection, asked for when line input takes a paste; "" when
+  // it holds none.  A host without a clipboard keeps these defaults.
+  virtual std::string SelectionText(Selection) { return {}; }
+  // Puts the text on the clipboard and on the primary selection.
+  virtual void SetSelections(std::string_view) {}
   // The program ends (End or Fail): close the window.
   virtual void Close() = 0;
 };

@@ -113,6 +113,19 @@ std::vector<std::string> KeysFromText(std::string_view utf8) {
   return keys;
 }
 
+std::string_view ClipboardRequest(std::int32_t keycode,
+                                  std::uint16_t modifiers) {
+  if ((modifiers & (KMOD_ALT | KMOD_GUI)) != 0) return "";
+  const bool ctrl = (modifiers & KMOD_CTRL) != 0;
+  const bool shift = (modifiers & KMOD_SHIFT) != 0;
+  if (ctrl && keycode == SDLK_v) return request::kPasteClipboard;
+  if (ctrl && (keycode == SDLK_c || keycode == SDLK_INSERT)) {
+    return request::kCopy;
+  }
+  if (shift && keycode == SDLK_INSERT) return request::kPasteClipboard;
+  return "";
+}
+
 }  // namespace window
 
 namespace {
@@ -286,6 +299,23 @@ class WindowHost final : public Host {
     return line;
   }
 
+  std::string SelectionText(Selection selection) override {
+    if (!open_) return {};
+    char* text = selection == Selection::kPrimary
+                     ? SDL_GetPrimarySelectionText()
+                     : SDL_GetClipboardText();
+    std::string result = text != nullptr ? text : "";
+    SDL_free(text);
+    return result;
+  }
+
+  void SetSelections(std::string_view text) override {
+    if (!open_) return;
+    const std::string copy(text);
+    SDL_SetClipboardText(copy.c_str());
+    SDL_SetPrimarySelectionText(copy.c_str());
+  }
+
   void Close() override {
     open_.reset();
     keys_.clear();
@@ -357,10 +387,16 @@ class WindowHost final : public Host {
           if (event.key.repeat == 0) ToggleFullScreen();
           break;
         }
-        std::string key = window::KeyForKeycode(k.sym);
+        std::string key(window::ClipboardRequest(k.sym, k.mod));
+        if (key.empty()) key = window::KeyForKeycode(k.sym);
         if (!key.empty()) keys_.push_back(std::move(key));
         break;
       }
+      case SDL_MOUSEBUTTONDOWN:
+        if (event.button.button == SDL_BUTTON_MIDDLE) {
+          keys_.emplace_back(request::kPastePrimary);
+        }
+        break;
       case SDL_TEXTINPUT:
         for (std::string& key : window::KeysFromText(event.text.text)) {
           keys_.push_back(std::move(key));

@@ -51,5 +51,12 @@ std::string KeyForKeycode(std::int32_t keycode);
 // everything else dropped.
 std::vector<std::string> KeysFromText(std::string_view utf8);
 
+// What a pressed key asks of the clipboard, given its SDL keycode and
+// modifiers: Ctrl+V and Shift+Insert paste the clipboard, Ctrl+C and
+// Ctrl+Insert copy (the request texts of platform.h); "" for any other key,
+// also one held with Alt or the logo key.
+std::string_view ClipboardRequest(std::int32_t keycode,
+                                  std::uint16_t modifiers);
+
 }  // namespace window
 }  // namespace platform

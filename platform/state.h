@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "platform/platform.h"
 
@@ -25,6 +26,8 @@ struct Display {
   int scrollLast = kTextRows;
   long scrolls = 0;
   std::unique_ptr<Host> host;
+  // What a copy request puts on the selections.
+  std::string copyText;
   std::uint64_t random = 0x9E3779B97F4A7C15ull;
   // When long work next lets the host read its events (monotonic clock, ns),
   // and how many calls of AttendEvents until the clock is read again.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/sdl_host.h"
@@ -83,6 +84,39 @@ TEST(WindowKeys, TextInputGivesOneKeyPerPrintableAsciiCharacter) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(KeysFromText(c.text), c.keys) << "text \"" << c.text << "\"";
+  }
+}
+
+TEST(WindowKeys, PasteAndCopyKeysGiveClipboardRequests) {
+  struct Case {
+    const char* name;
+    SDL_Keycode keycode;
+    Uint16 modifiers;
+    std::string_view request;
+  };
+  using namespace platform::request;
+  const std::vector<Case> cases = {
+      {"Ctrl+V", SDLK_v, KMOD_LCTRL, kPasteClipboard},
+      {"right Ctrl+V", SDLK_v, KMOD_RCTRL, kPasteClipboard},
+      {"Ctrl+Shift+V", SDLK_v, KMOD_LCTRL | KMOD_LSHIFT, kPasteClipboard},
+      {"Shift+Insert", SDLK_INSERT, KMOD_LSHIFT, kPasteClipboard},
+      {"Ctrl+C", SDLK_c, KMOD_LCTRL, kCopy},
+      {"Ctrl+C with Caps Lock", SDLK_c, KMOD_LCTRL | KMOD_CAPS, kCopy},
+      {"Ctrl+Insert", SDLK_INSERT, KMOD_RCTRL, kCopy},
+      // Ordinary keys.
+      {"V", SDLK_v, KMOD_NONE, ""},
+      {"Shift+V", SDLK_v, KMOD_LSHIFT, ""},
+      {"C", SDLK_c, KMOD_NONE, ""},
+      {"Insert", SDLK_INSERT, KMOD_NONE, ""},
+      {"Ctrl+X", SDLK_x, KMOD_LCTRL, ""},
+      {"Ctrl+Alt+V", SDLK_v, KMOD_LCTRL | KMOD_LALT, ""},
+      {"Alt+Shift+Insert", SDLK_INSERT, KMOD_LSHIFT | KMOD_RALT, ""},
+      {"logo+C", SDLK_c, KMOD_LCTRL | KMOD_LGUI, ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(platform::window::ClipboardRequest(c.keycode, c.modifiers),
+              c.request)
+        << c.name;
   }
 }
 
