@@ -1,0 +1,205 @@
+// The command-line converter's library: reading items out of lines, checking
+// them, converting them through the code chains, writing the results, and
+// looking codes up in an iNES ROM file.
+//
+// An item is a Game Genie code (6 or 8 code letters, either case, with
+// optional '-' between letters) or a raw code AAAA:VV or AAAA?CC:VV (hex in
+// either case, 1-4 address digits and 1-2 digits for the others, with an
+// optional '$' or '0x' before the address).  Raw codes are written with the
+// CPU address 8000-FFFF: the fifteen address bits a code carries, plus 8000.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace converter {
+
+// ---------------------------------------------------------------------------
+// Items
+
+// An item that passed the checks, in its normalised form: upper case, no
+// dashes, no prefix, fields padded with leading zeros.
+struct Item {
+  enum class Kind { kCode, kRaw };
+  Kind kind = Kind::kCode;
+  std::string code;     // kCode: the 6 or 8 letters
+  std::string address;  // kRaw: four hex digits, 8000-FFFF
+  std::string value;    // kRaw: two hex digits
+  std::string compare;  // kRaw: two hex digits, or empty for a six-letter code
+};
+
+// Either an item or the reason it was refused.  The reason starts with the
+// item as shown (see ShowItem), e.g.
+//   SXIQPO: 'Q' (letter 4) is not a code letter (APZLGITYEOXUKSVN)
+struct Parsed {
+  std::optional<Item> item;
+  std::string refusal;
+};
+
+// The longest item that is checked character by character; a longer one is
+// refused as too long without being kept.
+inline constexpr std::size_t kMaxItemBytes = 40;
+
+// Checks one item.  `fullLength` is the item's length in the input where only
+// its first bytes were kept (`text` holds at most kMaxItemBytes of them).
+Parsed ParseItem(std::string_view text, std::size_t fullLength);
+inline Parsed ParseItem(std::string_view text) {
+  return ParseItem(text, text.size());
+}
+
+// An item as quoted in a message: printable ASCII as it is, a backslash as
+// \\, every other byte as \xHH; an item longer than it was kept ends in "...".
+std::string ShowItem(std::string_view text, std::size_t fullLength);
+
+// ---------------------------------------------------------------------------
+// Conversions
+
+// Both forms of an item, as the code chains give them.
+struct Conversion {
+  std::string code;       // the canonical code: what encoding the numbers gives
+  std::string address;    // four hex digits, 8000-FFFF
+  std::string value;      // two hex digits
+  std::string compare;    // two hex digits, or empty for a six-letter code
+  bool canonical = true;  // the item's letter 3 carries the flag for its length
+};
+
+// Runs the item through the code chains: a code is decoded and the numbers
+// encoded again for the canonical code; raw numbers are encoded.
+Conversion Convert(const Item& item);
+
+// ---------------------------------------------------------------------------
+// Output
+
+enum class Format { kLine, kCode, kRaw, kJson };
+
+// "line", "code", "raw" or "json".
+std::optional<Format> ParseFormat(std::string_view name);
+
+// The raw form AAAA:VV or AAAA?CC:VV of a conversion.
+std::string RawForm(const Conversion& conversion);
+
+// Where an item came from: an input line (counted from 1) or a command-line
+// argument (counted from 1 after the options).
+struct Origin {
+  enum class Kind { kLine, kArgument };
+  Kind kind = Kind::kLine;
+  std::uint64_t number = 0;
+};
+
+// "line 3" or "argument 2".
+std::string DescribeOrigin(const Origin& origin);
+
+// One file offset of PRG ROM where a code can apply, and the byte there.
+struct RomHit {
+  std::uint64_t offset = 0;
+  std::uint64_t bank = 0;
+  unsigned char byte = 0;
+  bool operator==(const RomHit&) const = default;
+};
+
+// Appends one result in `format`, ending in a newline.  `typed` is the item
+// as it was typed (it is valid, so it holds only plain characters).  With
+// `hits`, the line format adds one indented line per hit and the JSON format
+// a "rom" array.
+void AppendResult(std::string& out, Format format, std::string_view typed,
+                  const Item& item, const Conversion& conversion,
+                  const Origin& origin,
+                  const std::vector<RomHit>* hits = nullptr);
+
+// ---------------------------------------------------------------------------
+// Reading items from a stream
+
+// Cuts a byte stream into items: blanks (space, tab, CR, VT, FF), commas and
+// '+' separate items, '#' starts a comment to the end of the line, and a
+// newline ends the line.  Only the first kMaxItemBytes bytes of an item are
+// kept, so memory stays the same whatever the input holds.
+class ItemReader {
+ public:
+  // Called with each item: its kept bytes, its full length and its line.
+  struct Sink {
+    virtual void OnItem(std::string_view kept, std::size_t fullLength,
+                        std::uint64_t line) = 0;
+
+   protected:
+    ~Sink() = default;
+  };
+
+  // Feeds the next piece of the stream; the pieces may split an item or a
+  // line anywhere.
+  void Feed(std::string_view bytes, Sink& sink);
+  // Ends the stream: an item at the very end (no final newline) is passed on.
+  void Finish(Sink& sink);
+
+ private:
+  void EndItem(Sink& sink);
+
+  char kept_[kMaxItemBytes] = {};
+  std::size_t length_ = 0;
+  std::uint64_t line_ = 1;
+  bool inComment_ = false;
+};
+
+// Cuts one command-line argument into items the same way (an argument may
+// hold several items, e.g. "SXIOPO,GOSSIP").
+template <typename Callback>
+void ForEachItemInArgument(std::string_view argument, Callback&& callback);
+
+// ---------------------------------------------------------------------------
+// ROM look-up
+
+// The layout of an iNES or NES 2.0 file, from its 16-byte header.
+struct RomLayout {
+  std::uint64_t prgOffset = 0;  // 16, or 528 with a trainer
+  std::uint64_t prgSize = 0;    // bytes of PRG ROM the header announces
+};
+
+// Reads the header; an empty result with `refusal` set where the bytes are
+// not an iNES or NES 2.0 header or announce no PRG ROM.
+struct RomHeader {
+  std::optional<RomLayout> layout;
+  std::string refusal;
+};
+RomHeader ReadRomHeader(std::string_view header);
+
+// The PRG ROM of a file, held in memory.
+struct Rom {
+  RomLayout layout;
+  std::string prg;
+};
+
+// Reads the ROM file at `path`; an empty result with `refusal` set (a
+// message naming the file) where it cannot be read, is not iNES, or is
+// shorter than its header says.
+struct RomFile {
+  std::optional<Rom> rom;
+  std::string refusal;
+};
+RomFile ReadRomFile(const std::string& path);
+
+// For every 8 KiB bank of PRG ROM, the file offset prgOffset + bank * 8192 +
+// (address mod 8192) and the byte there; with a compare value only the hits
+// whose byte equals it.
+std::vector<RomHit> FindInRom(const Rom& rom, const Conversion& conversion);
+
+// ---------------------------------------------------------------------------
+
+template <typename Callback>
+void ForEachItemInArgument(std::string_view argument, Callback&& callback) {
+  struct ArgumentSink final : ItemReader::Sink {
+    explicit ArgumentSink(Callback& c) : callback(c) {}
+    void OnItem(std::string_view kept, std::size_t fullLength,
+                std::uint64_t) override {
+      callback(kept, fullLength);
+    }
+    Callback& callback;
+  } sink(callback);
+  ItemReader reader;
+  reader.Feed(argument, sink);
+  reader.Finish(sink);
+}
+
+}  // namespace converter

@@ -1,0 +1,203 @@
+// Checking items: which characters a code or a raw code may hold, and the
+// message that says what is wrong with one that does not fit.
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "converter/converter.h"
+
+namespace converter {
+namespace {
+
+constexpr std::string_view kCodeAlphabet = "APZLGITYEOXUKSVN";
+
+constexpr char UpperCase(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+constexpr bool IsCodeLetter(char c) {
+  return kCodeAlphabet.find(UpperCase(c)) != std::string_view::npos;
+}
+
+constexpr bool IsHexDigit(char c) {
+  const char upper = UpperCase(c);
+  return (upper >= '0' && upper <= '9') || (upper >= 'A' && upper <= 'F');
+}
+
+constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// How many bytes of an over-long item a message quotes.
+constexpr std::size_t kShownBytes = 16;
+
+void AppendShownByte(std::string& out, char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  if (byte == '\\') {
+    out += "\\\\";
+  } else if (byte > 0x20 && byte < 0x7F) {
+    out += c;
+  } else {
+    constexpr std::string_view kHex = "0123456789ABCDEF";
+    out += "\\x";
+    out += kHex[byte >> 4];
+    out += kHex[byte & 0xF];
+  }
+}
+
+std::string ShowByte(char c) {
+  std::string shown = "'";
+  AppendShownByte(shown, c);
+  shown += '\'';
+  return shown;
+}
+
+Parsed Refuse(std::string_view text, std::size_t fullLength,
+              std::string_view reason) {
+  Parsed parsed;
+  parsed.refusal = ShowItem(text, fullLength);
+  parsed.refusal += ": ";
+  parsed.refusal += reason;
+  return parsed;
+}
+
+// A raw code's fields start with a '$' or '0x', or a decimal digit, or
+// hold a ':' or '?'; everything else is read as a code.
+bool LooksRaw(std::string_view text) {
+  return text.front() == '$' || IsDigit(text.front()) ||
+         text.find_first_of(":?") != std::string_view::npos;
+}
+
+Parsed ParseCode(std::string_view text) {
+  std::string letters;
+  letters.reserve(8);
+  bool afterLetter = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '-') {
+      const bool beforeLetter = i + 1 < text.size() && text[i + 1] != '-';
+      if (!afterLetter || !beforeLetter) {
+        return Refuse(text, text.size(),
+                      "a '-' may only stand between two letters");
+      }
+      afterLetter = false;
+      continue;
+    }
+    if (!IsCodeLetter(c)) {
+      return Refuse(
+          text, text.size(),
+          ShowByte(c) + " (letter " + std::to_string(letters.size() + 1) +
+              ") is not a code letter (" + std::string(kCodeAlphabet) + ")");
+    }
+    letters += UpperCase(c);
+    afterLetter = true;
+  }
+  if (letters.size() != 6 && letters.size() != 8) {
+    return Refuse(
+        text, text.size(),
+        "a code has 6 or 8 letters, not " + std::to_string(letters.size()));
+  }
+  Parsed parsed;
+  parsed.item.emplace();
+  parsed.item->kind = Item::Kind::kCode;
+  parsed.item->code = std::move(letters);
+  return parsed;
+}
+
+// One hex field of a raw code: its name in messages, its digits as typed and
+// how many digits it may have.
+struct Field {
+  const char* name;    // "address", "value", "compare value"
+  const char* digits;  // "address digit", "value digit", "compare digit"
+  std::string_view typed;
+  std::size_t maxDigits;
+};
+
+// The reason a field is refused, or empty where it is good.
+std::string CheckField(const Field& field) {
+  if (field.typed.empty())
+    return std::string("the ") + field.name + " is missing";
+  for (std::size_t i = 0; i < field.typed.size(); ++i) {
+    if (!IsHexDigit(field.typed[i])) {
+      return ShowByte(field.typed[i]) + " (" + field.digits + " " +
+             std::to_string(i + 1) + ") is not a hex digit (0-9, A-F)";
+    }
+  }
+  if (field.typed.size() > field.maxDigits) {
+    return std::string("the ") + field.name + " has " +
+           std::to_string(field.typed.size()) + " digits, at most " +
+           std::to_string(field.maxDigits);
+  }
+  return {};
+}
+
+// The field's digits in upper case, padded with leading zeros to `width`.
+std::string Padded(std::string_view digits, std::size_t width) {
+  std::string padded(width - digits.size(), '0');
+  for (const char c : digits) padded += UpperCase(c);
+  return padded;
+}
+
+// The CPU address: the top bit set, as a code leaves it to the cartridge.
+std::string CpuAddress(std::string_view digits) {
+  std::string address = Padded(digits, 4);
+  constexpr std::string_view kHex = "0123456789ABCDEF";
+  address[0] = kHex[kHex.find(address[0]) | 8];
+  return address;
+}
+
+Parsed ParseRaw(std::string_view text) {
+  std::string_view rest = text;
+  if (rest.starts_with('$')) {
+    rest.remove_prefix(1);
+  } else if (rest.starts_with("0x") || rest.starts_with("0X")) {
+    rest.remove_prefix(2);
+  }
+  const std::size_t colon = rest.find(':');
+  const std::string_view head = rest.substr(0, colon);
+  const std::size_t question = head.find('?');
+  const bool hasCompare = question != std::string_view::npos;
+  const Field address{"address", "address digit", head.substr(0, question), 4};
+  const Field compare{"compare value", "compare digit",
+                      hasCompare ? head.substr(question + 1) : "", 2};
+  const Field value{"value", "value digit",
+                    colon == std::string_view::npos ? std::string_view()
+                                                    : rest.substr(colon + 1),
+                    2};
+  for (const Field* field :
+       {&address, hasCompare ? &compare : nullptr, &value}) {
+    if (field == nullptr) continue;
+    const std::string reason = CheckField(*field);
+    if (!reason.empty()) return Refuse(text, text.size(), reason);
+  }
+  Parsed parsed;
+  parsed.item.emplace();
+  parsed.item->kind = Item::Kind::kRaw;
+  parsed.item->address = CpuAddress(address.typed);
+  parsed.item->value = Padded(value.typed, 2);
+  if (hasCompare) parsed.item->compare = Padded(compare.typed, 2);
+  return parsed;
+}
+
+}  // namespace
+
+std::string ShowItem(std::string_view text, std::size_t fullLength) {
+  std::string shown;
+  const bool cut = fullLength > text.size() || text.size() > kMaxItemBytes;
+  const std::string_view quoted = cut ? text.substr(0, kShownBytes) : text;
+  shown.reserve(quoted.size() + 3);
+  for (const char c : quoted) AppendShownByte(shown, c);
+  if (cut) shown += "...";
+  return shown;
+}
+
+Parsed ParseItem(std::string_view text, std::size_t fullLength) {
+  if (fullLength > kMaxItemBytes || text.size() > kMaxItemBytes) {
+    return Refuse(
+        text, fullLength,
+        "the item is too long (" + std::to_string(fullLength) + " bytes)");
+  }
+  if (text.empty()) return Refuse(text, fullLength, "the item is empty");
+  return LooksRaw(text) ? ParseRaw(text) : ParseCode(text);
+}
+
+}  // namespace converter

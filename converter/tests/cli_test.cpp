@@ -1,0 +1,373 @@
+// The real quorvel-codes program: arguments, standard input, exit statuses,
+// hostile input, ROM look-ups, help and version.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "converter/tests/rom_files.h"
+
+namespace {
+
+using converter::testing::MakeRom;
+
+struct Result {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string ReadWhole(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+void WriteWhole(const std::string& path, std::string_view bytes) {
+  std::ofstream(path, std::ios::binary).write(bytes.data(), bytes.size());
+}
+
+// Runs the program with `arguments`, its standard input read from the file
+// `inPath` and its standard output written to `outPath`; standard error is
+// caught in a file.
+Result RunProgramWith(const std::vector<std::string>& arguments,
+                      const std::string& inPath, const std::string& outPath) {
+  const std::string errPath = ::testing::TempDir() + "cli-err";
+  std::vector<std::string> copies(arguments);
+  copies.insert(copies.begin(), QUORVEL_CODES_BINARY);
+  std::vector<char*> argv;
+  for (std::string& argument : copies) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const int in = ::open(inPath.c_str(), O_RDONLY);
+    const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (in < 0 || out < 0 || err < 0) ::_exit(127);
+    ::dup2(in, STDIN_FILENO);
+    ::dup2(out, STDOUT_FILENO);
+    ::dup2(err, STDERR_FILENO);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  Result result;
+  int status = 0;
+  if (child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status)) {
+    result.status = WEXITSTATUS(status);
+  }
+  result.err = ReadWhole(errPath);
+  return result;
+}
+
+// Runs the program with `input` on its standard input (from a file, so that
+// nothing waits on a pipe) and catches both outputs.
+Result RunProgram(const std::vector<std::string>& arguments,
+                  std::string_view input = "") {
+  const std::string in = ::testing::TempDir() + "cli-in";
+  const std::string out = ::testing::TempDir() + "cli-out";
+  WriteWhole(in, input);
+  Result result = RunProgramWith(arguments, in, out);
+  result.out = ReadWhole(out);
+  return result;
+}
+
+// ---------------------------------------------------------------------------
+// Arguments and exit statuses
+
+struct Case {
+  const char* name;
+  std::vector<std::string> arguments;
+  int status;
+  std::string out;
+  std::string err;
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+class RunsTheProgram : public ::testing::TestWithParam<Case> {};
+
+TEST_P(RunsTheProgram, WithItsOutputsAndStatus) {
+  const Case& c = GetParam();
+  const Result result = RunProgram(c.arguments);
+  EXPECT_EQ(result.out, c.out);
+  EXPECT_EQ(result.err, c.err);
+  EXPECT_EQ(result.status, c.status);
+}
+
+const std::string kTryHelp = "Try 'quorvel-codes --help'.\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, RunsTheProgram,
+    ::testing::Values(
+        Case{"PublishedCodes",
+             {"GOSSIP", "GOISIP", "SXIOPO", "ZEXPYGLA", "YEUZUGAA", "SLXPLOVS"},
+             0,
+             "GOSSIP = D1DD:14\nGOISIP = D1DD:14\nSXIOPO = 91D9:AD\n"
+             "ZEXPYGLA = 94A7?03:02\nYEUZUGAA = ACB3?00:07\n"
+             "SLXPLOVS = 9123?DE:BD\n",
+             ""},
+        Case{"RawCodes",
+             {"D1DD:14", "91d9:ad", "$94A7?03:02", "1234?78:56"},
+             0,
+             "D1DD:14 = GOISIP\n91D9:AD = SXIOPO\n94A7?03:02 = ZEXPYGLA\n"
+             "9234?78:56 = TIUPGXAY\n",
+             ""},
+        Case{"SeveralItemsInOneArgument",
+             {"SXIOPO,GOSSIP+ZEXPYGLA"},
+             0,
+             "SXIOPO = 91D9:AD\nGOSSIP = D1DD:14\nZEXPYGLA = 94A7?03:02\n",
+             ""},
+        Case{"RefusedItemsBetweenGoodOnes",
+             {"SXIOPO", "SXIQPO", "91D9", "GOSSIP"},
+             1,
+             "SXIOPO = 91D9:AD\nGOSSIP = D1DD:14\n",
+             "quorvel-codes: argument 2: SXIQPO: 'Q' (letter 4) is not a code "
+             "letter (APZLGITYEOXUKSVN)\n"
+             "quorvel-codes: argument 3: 91D9: the value is missing\n"},
+        Case{"FormatCode",
+             {"--format=code", "gossip", "94A7?03:02"},
+             0,
+             "GOISIP\nZEXPYGLA\n",
+             ""},
+        Case{"FormatRawAsTwoArguments",
+             {"--format", "raw", "SXIOPO", "1:2"},
+             0,
+             "91D9:AD\n8001:02\n",
+             ""},
+        Case{"FormatJson",
+             {"--format=json", "GOSSIP"},
+             0,
+             R"({"input":"GOSSIP","code":"GOISIP","address":"D1DD",)"
+             R"("value":"14","compare":null,"canonical":false,"line":null})"
+             "\n",
+             ""},
+        Case{"DoubleDashEndsOptions",
+             {"--", "SXIOPO"},
+             0,
+             "SXIOPO = 91D9:AD\n",
+             ""},
+        Case{"UnknownOption",
+             {"--fromat=raw", "SXIOPO"},
+             2,
+             "",
+             "quorvel-codes: unknown option '--fromat=raw'\n" + kTryHelp},
+        Case{"UnknownShortOption",
+             {"-x"},
+             2,
+             "",
+             "quorvel-codes: unknown option '-x'\n" + kTryHelp},
+        Case{"UnknownFormat",
+             {"--format=xml", "SXIOPO"},
+             2,
+             "",
+             "quorvel-codes: unknown format 'xml' (line, code, raw or json)\n" +
+                 kTryHelp},
+        Case{"FormatWithoutValue",
+             {"--format"},
+             2,
+             "",
+             "quorvel-codes: option '--format' needs a value\n" + kTryHelp},
+        Case{"RomWithoutFile",
+             {"SXIOPO", "--rom"},
+             2,
+             "",
+             "quorvel-codes: option '--rom' needs a value\n" + kTryHelp},
+        Case{
+            "RomWithRawFormat",
+            {"--rom=x.nes", "--format=raw"},
+            2,
+            "",
+            "quorvel-codes: --rom works with --format=line or --format=json\n" +
+                kTryHelp},
+        Case{"UnreadableRom",
+             {"--rom=/nonexistent/x.nes", "SXIOPO"},
+             2,
+             "",
+             "quorvel-codes: /nonexistent/x.nes: No such file or directory\n"},
+        Case{"Version", {"--version"}, 0, "quorvel-codes 1.0.0\n", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Help, ShowsUsageAndExamples) {
+  const Result result = RunProgram({"--help"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_TRUE(
+      result.out.starts_with("Usage: quorvel-codes [OPTION]... [ITEM]..."))
+      << result.out;
+  EXPECT_NE(result.out.find("quorvel-codes 1234?78:56          9234?78:56 = "
+                            "TIUPGXAY"),
+            std::string::npos);
+  EXPECT_EQ(result.err, "");
+}
+
+// ---------------------------------------------------------------------------
+// Standard input
+
+TEST(StandardInput, CommentsBlankLinesAndSeveralItemsPerLine) {
+  const Result result = RunProgram({},
+                                   "# my list\n"
+                                   "\n"
+                                   "SXIOPO, GOSSIP   # two codes\n"
+                                   "  \t\n"
+                                   "ZEXPYGLA+91D9:AD,sxiqpo\n"
+                                   "1234?78:56");
+  EXPECT_EQ(result.out,
+            "SXIOPO = 91D9:AD\nGOSSIP = D1DD:14\nZEXPYGLA = 94A7?03:02\n"
+            "91D9:AD = SXIOPO\n9234?78:56 = TIUPGXAY\n");
+  EXPECT_EQ(result.err,
+            "quorvel-codes: line 5: sxiqpo: 'q' (letter 4) is not a code "
+            "letter (APZLGITYEOXUKSVN)\n");
+  EXPECT_EQ(result.status, 1);
+}
+
+TEST(StandardInput, JsonCarriesTheLine) {
+  const Result result = RunProgram({"--format=json"}, "\n\n  SXIO-PO\n");
+  EXPECT_EQ(result.out,
+            R"({"input":"SXIO-PO","code":"SXIOPO","address":"91D9",)"
+            R"("value":"AD","compare":null,"canonical":true,"line":3})"
+            "\n");
+  EXPECT_EQ(result.status, 0);
+}
+
+TEST(StandardInput, EmptyInputConvertsNothing) {
+  const Result result = RunProgram({}, "");
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.status, 0);
+}
+
+TEST(StandardInput, HostileBytesGiveOneMessagePerBadItem) {
+  std::string input("SX\0OPO \xFF\xFE\xFD GOSSIP\n", 18);
+  input += "\xC3\xA9t\xC3\xA9 \x1B[31m\n";
+  input += std::string(3'000'000, 'A') + " ZEXPYGLA\n";
+  input += std::string(1'000'000, '\0') + "\n";
+  input += "SXIOPO";  // no final newline
+  const Result result = RunProgram({}, input);
+  EXPECT_EQ(result.out,
+            "GOSSIP = D1DD:14\nZEXPYGLA = 94A7?03:02\nSXIOPO = 91D9:AD\n");
+  EXPECT_EQ(
+      result.err,
+      "quorvel-codes: line 1: SX\\x00OPO: '\\x00' (letter 3) is not a code "
+      "letter (APZLGITYEOXUKSVN)\n"
+      "quorvel-codes: line 1: \\xFF\\xFE\\xFD: '\\xFF' (letter 1) is not a "
+      "code letter (APZLGITYEOXUKSVN)\n"
+      "quorvel-codes: line 2: \\xC3\\xA9t\\xC3\\xA9: '\\xC3' (letter 1) is "
+      "not a code letter (APZLGITYEOXUKSVN)\n"
+      "quorvel-codes: line 2: \\x1B[31m: '\\x1B' (letter 1) is not a code "
+      "letter (APZLGITYEOXUKSVN)\n"
+      "quorvel-codes: line 3: AAAAAAAAAAAAAAAA...: the item is too long "
+      "(3000000 bytes)\n"
+      "quorvel-codes: line 4: "
+      "\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00"
+      "\\x00\\x00\\x00...: the item is too long (1000000 bytes)\n");
+  EXPECT_EQ(result.status, 1);
+}
+
+TEST(StandardInput, ArgumentsReplaceStandardInput) {
+  const Result result = RunProgram({"SXIOPO"}, "GOSSIP\n");
+  EXPECT_EQ(result.out, "SXIOPO = 91D9:AD\n");
+}
+
+TEST(StandardInput, AFolderCannotBeRead) {
+  const Result result = RunProgramWith({}, ::testing::TempDir(),
+                                       ::testing::TempDir() + "cli-out");
+  EXPECT_EQ(result.err,
+            "quorvel-codes: cannot read standard input: Is a directory\n");
+  EXPECT_EQ(result.status, 2);
+}
+
+TEST(StandardOutput, AFullDeviceIsAnError) {
+  if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+  const Result result = RunProgramWith({"SXIOPO"}, "/dev/null", "/dev/full");
+  EXPECT_EQ(result.err,
+            "quorvel-codes: cannot write the results: No space left on "
+            "device\n");
+  EXPECT_EQ(result.status, 2);
+}
+
+// ---------------------------------------------------------------------------
+// ROM look-up
+
+class RomLookUp : public ::testing::Test {
+ protected:
+  std::string Write(const std::string& name, const std::string& bytes) {
+    const std::string path = ::testing::TempDir() + name;
+    WriteWhole(path, bytes);
+    paths_.push_back(path);
+    return path;
+  }
+  ~RomLookUp() override {
+    for (const std::string& path : paths_) std::remove(path.c_str());
+  }
+
+ private:
+  std::vector<std::string> paths_;
+};
+
+TEST_F(RomLookUp, ListsEveryBankAndFiltersByCompare) {
+  // Four 8 KiB banks behind a trainer.
+  const std::string rom = Write(
+      "cli.nes", MakeRom({.prgUnits = 2, .trainer = true}, {{0x11D9, 0xA5},
+                                                            {0x31D9, 0x00},
+                                                            {0x51D9, 0xA5},
+                                                            {0x71D9, 0xFF},
+                                                            {0x14A7, 0x03},
+                                                            {0x54A7, 0x03}}));
+  const Result result = RunProgram(
+      {"--rom", rom}, "SXIOPO\nZEXPYGLA # compares with 03\n94A7?77:02\n");
+  EXPECT_EQ(result.out,
+            "SXIOPO = 91D9:AD\n"
+            "  rom 0x0013E9 bank 0 byte A5\n"
+            "  rom 0x0033E9 bank 1 byte 00\n"
+            "  rom 0x0053E9 bank 2 byte A5\n"
+            "  rom 0x0073E9 bank 3 byte FF\n"
+            "ZEXPYGLA = 94A7?03:02\n"
+            "  rom 0x0016B7 bank 0 byte 03\n"
+            "  rom 0x0056B7 bank 2 byte 03\n"
+            "94A7?77:02 = ZEXPYGYY\n"
+            "  rom: no match\n");
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.status, 0);
+}
+
+TEST_F(RomLookUp, JsonListsTheHits) {
+  const std::string rom =
+      Write("json.nes", MakeRom({.prgUnits = 1}, {{0x14A7, 0x03}}));
+  const Result result =
+      RunProgram({"--format=json", "--rom=" + rom, "ZEXPYGLA"});
+  EXPECT_EQ(result.out,
+            R"({"input":"ZEXPYGLA","code":"ZEXPYGLA","address":"94A7",)"
+            R"("value":"02","compare":"03","canonical":true,"line":null,)"
+            R"("rom":[{"offset":5303,"bank":0,"byte":"03"}]})"
+            "\n");
+  EXPECT_EQ(result.status, 0);
+}
+
+TEST_F(RomLookUp, RefusesAShortFile) {
+  const std::string rom =
+      Write("short.nes", MakeRom({.prgUnits = 2, .missingBytes = 100}));
+  const Result result = RunProgram({"--rom", rom, "SXIOPO"});
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, "quorvel-codes: " + rom +
+                            ": the PRG ROM is shorter than the header says "
+                            "(32668 of 32768 bytes)\n");
+  EXPECT_EQ(result.status, 2);
+}
+
+TEST_F(RomLookUp, RefusesAFileThatIsNotINes) {
+  const std::string rom = Write("not.nes", "This is not a ROM at all.");
+  const Result result = RunProgram({"--rom", rom, "SXIOPO"});
+  EXPECT_EQ(result.err,
+            "quorvel-codes: " + rom + ": not an iNES or NES 2.0 file\n");
+  EXPECT_EQ(result.status, 2);
+}
+
+}  // namespace
