@@ -40,7 +40,7 @@ void WriteWhole(const std::string& path, std::string_view bytes) {
 // caught in a file.
 Result RunProgramWith(const std::vector<std::string>& arguments,
                       const std::string& inPath, const std::string& outPath) {
-  const std::string errPath = ::testing::TempDir() + "cli-err";
+  const std::string errPath = converter::testing::TempPath("cli-err");
   std::vector<std::string> copies(arguments);
   copies.insert(copies.begin(), QUORVEL_CODES_BINARY);
   std::vector<char*> argv;
@@ -72,8 +72,8 @@ Result RunProgramWith(const std::vector<std::string>& arguments,
 // nothing waits on a pipe) and catches both outputs.
 Result RunProgram(const std::vector<std::string>& arguments,
                   std::string_view input = "") {
-  const std::string in = ::testing::TempDir() + "cli-in";
-  const std::string out = ::testing::TempDir() + "cli-out";
+  const std::string in = converter::testing::TempPath("cli-in");
+  const std::string out = converter::testing::TempPath("cli-out");
   WriteWhole(in, input);
   Result result = RunProgramWith(arguments, in, out);
   result.out = ReadWhole(out);
@@ -278,7 +278,7 @@ TEST(StandardInput, ArgumentsReplaceStandardInput) {
 
 TEST(StandardInput, AFolderCannotBeRead) {
   const Result result = RunProgramWith({}, ::testing::TempDir(),
-                                       ::testing::TempDir() + "cli-out");
+                                       converter::testing::TempPath("cli-out"));
   EXPECT_EQ(result.err,
             "quorvel-codes: cannot read standard input: Is a directory\n");
   EXPECT_EQ(result.status, 2);
@@ -299,7 +299,7 @@ TEST(StandardOutput, AFullDeviceIsAnError) {
 class RomLookUp : public ::testing::Test {
  protected:
   std::string Write(const std::string& name, const std::string& bytes) {
-    const std::string path = ::testing::TempDir() + name;
+    const std::string path = converter::testing::TempPath(name);
     WriteWhole(path, bytes);
     paths_.push_back(path);
     return path;

@@ -1,13 +1,23 @@
 // Small iNES and NES 2.0 files built by the tests themselves.
 #pragma once
 
+#include <unistd.h>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+
+#include <gtest/gtest.h>
 #include <string>
 #include <string_view>
 
 namespace converter::testing {
+
+// A path in the temporary folder that no other test process uses at the
+// same time.
+inline std::string TempPath(std::string_view name) {
+  return ::testing::TempDir() + "quorvel-codes-" + std::to_string(::getpid()) +
+         "-" + std::string(name);
+}
 
 struct RomSpec {
   unsigned prgUnits = 2;  // 16 KiB units in the header

@@ -77,7 +77,7 @@ TEST(ReadRomHeader, Refusals) {
 class RomFile {
  public:
   RomFile(const std::string& name, const std::string& bytes)
-      : path_(::testing::TempDir() + name) {
+      : path_(converter::testing::TempPath(name)) {
     std::ofstream(path_, std::ios::binary) << bytes;
   }
   ~RomFile() { std::remove(path_.c_str()); }
@@ -160,7 +160,7 @@ TEST(ReadRomFile, RefusesAFileThatIsNotINes) {
 }
 
 TEST(ReadRomFile, RefusesAMissingFile) {
-  const std::string path = ::testing::TempDir() + "no-such-file.nes";
+  const std::string path = converter::testing::TempPath("no-such-file.nes");
   EXPECT_EQ(converter::ReadRomFile(path).refusal,
             path + ": No such file or directory");
 }
