@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <ostream>
 #include <random>
 #include <string>
 
@@ -26,6 +27,10 @@ struct Case {
   float value;
   const char* text;
 };
+
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.name << " (" << c.text << ")";
+}
 
 class FixedTextTable : public testing::TestWithParam<Case> {};
 

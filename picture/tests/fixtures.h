@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,9 @@ struct Fixture {
   int background = 9;     // the screen's fill
   std::vector<Run> runs;  // what is drawn over it
 };
+
+// A failing case names itself by its name, not by its bytes.
+inline void PrintTo(const Fixture& f, std::ostream* os) { *os << f.name; }
 
 inline constexpr int kBackground = 9;
 

@@ -11,9 +11,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iomanip>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -106,19 +108,22 @@ TEST_P(FixtureTest, EndsAndDrawsAsExpected) {
   }
 }
 
-std::string TestName(const ::testing::TestParamInfo<Fixture>& info) {
+// A text as a test name: letters and digits kept, everything else '_'.
+std::string TestName(std::string_view text) {
   std::string name;
-  for (char c : info.param.name)
+  for (char c : text)
     name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
   return name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, FixtureTest, ::testing::ValuesIn(Fixtures()),
-                         TestName);
+                         [](const ::testing::TestParamInfo<Fixture>& info) {
+                           return TestName(info.param.name);
+                         });
 
 TEST(Fixtures, NamesAreUnique) {
   std::vector<std::string> names;
-  for (const Fixture& f : Fixtures()) names.push_back(TestName({f, 0}));
+  for (const Fixture& f : Fixtures()) names.push_back(TestName(f.name));
   std::sort(names.begin(), names.end());
   EXPECT_EQ(std::adjacent_find(names.begin(), names.end()), names.end());
 }
@@ -143,6 +148,12 @@ struct PaletteCase {
   std::uint8_t screenFlags;
   int colourCount;  // entries loaded from the map; 0 without a map
 };
+
+void PrintTo(const PaletteCase& c, std::ostream* os) {
+  *os << "screen flags 0x" << std::hex << std::setw(2) << std::setfill('0')
+      << int{c.screenFlags} << std::dec << ", " << c.colourCount
+      << " colours from the map";
+}
 
 class PaletteTest : public ::testing::TestWithParam<PaletteCase> {};
 
@@ -193,7 +204,14 @@ INSTANTIATE_TEST_SUITE_P(
     ScreenFlags, PaletteTest,
     ::testing::Values(PaletteCase{0x80, 2}, PaletteCase{0x83, 16},
                       PaletteCase{0xF6, 128}, PaletteCase{0x87, 256},
-                      PaletteCase{0x07, 0}, PaletteCase{0x00, 0}));
+                      PaletteCase{0x07, 0}, PaletteCase{0x00, 0}),
+    [](const ::testing::TestParamInfo<PaletteCase>& info) {
+      std::ostringstream name;
+      name << "flags_" << std::hex << std::uppercase << std::setw(2)
+           << std::setfill('0') << int{info.param.screenFlags} << std::dec
+           << "_" << info.param.colourCount << "_colours";
+      return name.str();
+    });
 
 // --- File names -------------------------------------------------------------
 
@@ -239,6 +257,10 @@ struct NameCase {
   std::string fileThere;  // the valid picture on disk
 };
 
+void PrintTo(const NameCase& c, std::ostream* os) {
+  *os << "\"" << c.name << "\" opens \"" << c.fileThere << "\"";
+}
+
 class NameTest : public InTempDir,
                  public ::testing::WithParamInterface<NameCase> {};
 
@@ -259,7 +281,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(NameCase{"logo", "logo.gif"}, NameCase{"logo.", "logo."},
                       NameCase{"logo.GIF", "logo.GIF"},
                       NameCase{"pics.d/logo", "pics.d/logo"},
-                      NameCase{"./logo", "logo"}));
+                      NameCase{"./logo", "logo"}),
+    [](const ::testing::TestParamInfo<NameCase>& info) {
+      return TestName(info.param.name);
+    });
 
 TEST_F(InTempDir, MissingFileIsCreatedEmptyAndRejected) {
   platform::HeadlessHost& host = platform::InstallHeadlessHost();

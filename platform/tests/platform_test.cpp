@@ -300,6 +300,8 @@ struct LineCase {
   const char* row18;
 };
 
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
+
 class LineInputCases : public ::testing::TestWithParam<LineCase> {};
 
 TEST_P(LineInputCases, ReturnsTheTextAndEchoesWhatWasTyped) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,10 @@ struct LongInputCase {
   // What rows 20 to 25 show once the results are printed.
   std::vector<std::string> lastRows;
 };
+
+void PrintTo(const LongInputCase& c, std::ostream* os) {
+  *os << c.name << " (command " << c.command << ")";
+}
 
 class LongInput : public ::testing::TestWithParam<LongInputCase> {};
 

@@ -2,6 +2,7 @@
 // way back to the menu.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "platform/headless.h"
@@ -19,6 +20,10 @@ struct ScreenCase {
   const char* keys;     // the command, then what is typed ("\r" is Enter)
   const char* rows[6];  // text rows 16 to 21
 };
+
+void PrintTo(const ScreenCase& c, std::ostream* os) {
+  *os << c.name << " (keys \"" << c.keys << "\")";
+}
 
 class Screens : public ::testing::TestWithParam<ScreenCase> {};
 
