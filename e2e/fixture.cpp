@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "lettering/lettering.h"
+#include "picture/picture.h"
 #include "platform/headless.h"
 
 namespace e2e {
@@ -89,13 +90,45 @@ std::vector<std::uint8_t> StandInSplash() {
   return PlainSplashGif(240, 140, 60);
 }
 
+DecodedPicture DecodeHeadless(const std::vector<std::uint8_t>& gif) {
+  platform::InstallHeadlessHost();
+  try {
+    picture::ShowGif(platform::File::FromBytes(gif));
+  } catch (const platform::ProgramEnd& end) {
+    ADD_FAILURE() << "the picture was refused: \"" << end.message << "\" "
+                  << "after \"" << platform::ReadTextRow(1) << "\"";
+  }
+  DecodedPicture d;
+  std::ranges::copy(platform::Screen(), d.screen.begin());
+  std::ranges::copy(platform::Palette(), d.palette.begin());
+  return d;
+}
+
 void QuorvelTest::Start(
     const std::optional<std::vector<std::uint8_t>>& splash) {
   if (splash) WriteFile(work_.Path() / "vesk.gif", *splash);
-  program_ = LaunchQuorvel(display_, work_.Path());
+  StartProgram(QuorvelPath(), work_.Path());
+}
+
+void QuorvelTest::StartProgram(const std::string& executable,
+                               const std::filesystem::path& folder) {
+  program_ = LaunchQuorvel(display_, folder, executable);
   window_ = Window::Find(display_.X(), "QUORVEL", 20s);
   ASSERT_TRUE(window_) << "no window titled QUORVEL; stderr: "
                        << program_->Stderr();
+}
+
+void QuorvelTest::WaitForPicture(const DecodedPicture& picture) {
+  const ShownColours colours = ShownPalette(picture.palette);
+  std::string last;
+  const bool shown = window_->WaitForImage(
+      [&](const Image& image) {
+        last = Differences(image, picture.screen, colours);
+        return last.empty();
+      },
+      20s);
+  ASSERT_TRUE(shown) << "the splash picture did not show: " << last
+                     << "; stderr: " << program_->Stderr();
 }
 
 void QuorvelTest::WaitForSplash(Rgb colour) {

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <span>
@@ -46,6 +47,14 @@ std::string Differences(const Image& window, const Screen& expected,
                         const ShownColours& colours, int y0 = 0,
                         int y1 = platform::kHeight - 1);
 
+// The screen and palette that showing the picture leaves, decoded without a
+// window; a test failure when the picture is refused.
+struct DecodedPicture {
+  Screen screen{};
+  std::array<std::uint8_t, 768> palette{};
+};
+DecodedPicture DecodeHeadless(const std::vector<std::uint8_t>& gif);
+
 // quorvel on a virtual display of its own.  Start it from a test (wrapped in
 // ASSERT_NO_FATAL_FAILURE), or from SetUp of a derived fixture.
 class QuorvelTest : public ::testing::Test {
@@ -53,6 +62,12 @@ class QuorvelTest : public ::testing::Test {
   // Puts the splash bytes into the working folder as "vesk.gif" (none when
   // nullopt), starts quorvel there and waits for its window.
   void Start(const std::optional<std::vector<std::uint8_t>>& splash);
+  // Starts the given quorvel program in `folder` and waits for its window.
+  void StartProgram(const std::string& executable,
+                    const std::filesystem::path& folder);
+  // Waits until the window shows every pixel of the picture in the
+  // picture's own colours.
+  void WaitForPicture(const DecodedPicture& picture);
   // Waits until the splash shows `colour` at the screen's centre and gives
   // the window the keyboard.
   void WaitForSplash(Rgb colour);

@@ -236,11 +236,12 @@ std::vector<std::pair<std::string, std::string>> QuorvelEnvironment() {
 }
 
 std::unique_ptr<Program> LaunchQuorvel(const VirtualDisplay& display,
-                                       const fs::path& workDir) {
+                                       const fs::path& workDir,
+                                       const std::string& executable) {
   auto env = QuorvelEnvironment();
   env.emplace_back("DISPLAY", display.Name());
   return std::make_unique<Program>(
-      QuorvelPath(), workDir, env,
+      executable, workDir, env,
       std::vector<std::string>{"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
 }
 

@@ -119,10 +119,11 @@ std::string QuorvelPath();
 // The variables every run of quorvel gets (sanitizer options).
 std::vector<std::pair<std::string, std::string>> QuorvelEnvironment();
 
-// Starts quorvel on the display in the working folder (no Wayland, so SDL
-// takes the X server).
-std::unique_ptr<Program> LaunchQuorvel(const VirtualDisplay& display,
-                                       const std::filesystem::path& workDir);
+// Starts quorvel (this build's, or another one) on the display in the
+// working folder (no Wayland, so SDL takes the X server).
+std::unique_ptr<Program> LaunchQuorvel(
+    const VirtualDisplay& display, const std::filesystem::path& workDir,
+    const std::string& executable = QuorvelPath());
 
 struct Rgb {
   std::uint8_t r = 0, g = 0, b = 0;

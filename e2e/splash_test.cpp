@@ -32,33 +32,13 @@ std::vector<std::uint8_t> ReadBytes(const fs::path& file) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// The screen and palette the picture leaves, decoded without a window.
-struct Decoded {
-  Screen screen{};
-  std::array<std::uint8_t, 768> palette{};
-};
-
-Decoded DecodeHeadless(const std::vector<std::uint8_t>& gif) {
-  platform::InstallHeadlessHost();
-  try {
-    picture::ShowGif(platform::File::FromBytes(gif));
-  } catch (const platform::ProgramEnd& end) {
-    ADD_FAILURE() << "the picture was refused: \"" << end.message << "\" "
-                  << "after \"" << platform::ReadTextRow(1) << "\"";
-  }
-  Decoded d;
-  std::ranges::copy(platform::Screen(), d.screen.begin());
-  std::ranges::copy(platform::Palette(), d.palette.begin());
-  return d;
-}
-
 using QuorvelSplash = e2e::QuorvelTest;
 
 TEST_F(QuorvelSplash, ShowsTheBundledPictureInItsOwnColoursThenTheMenu) {
   const std::vector<std::uint8_t> gif = ReadBytes(QUORVEL_SPLASH_GIF);
   ASSERT_GE(gif.size(), 13u + 768u) << QUORVEL_SPLASH_GIF;
   ASSERT_EQ(gif[10] & 0x87, 0x87) << "no 256-entry global colour map";
-  const Decoded picture = DecodeHeadless(gif);
+  const e2e::DecodedPicture picture = e2e::DecodeHeadless(gif);
   ASSERT_FALSE(HasFailure());
 
   // The palette is the file's colour map with each component divided by 4,
@@ -78,16 +58,7 @@ TEST_F(QuorvelSplash, ShowsTheBundledPictureInItsOwnColoursThenTheMenu) {
   ASSERT_NO_FATAL_FAILURE(Start(gif));
   EXPECT_GE(created.Count(), 1);
   // Every screen pixel, in the picture's colours.
-  const e2e::ShownColours colours = e2e::ShownPalette(picture.palette);
-  std::string last;
-  const bool shown = window_->WaitForImage(
-      [&](const Image& image) {
-        last = e2e::Differences(image, picture.screen, colours);
-        return last.empty();
-      },
-      20s);
-  ASSERT_TRUE(shown) << "the splash picture did not show: " << last
-                     << "; stderr: " << program_->Stderr();
+  ASSERT_NO_FATAL_FAILURE(WaitForPicture(picture));
   EXPECT_TRUE(program_->Running()) << "ended on the splash";
 
   // The key brings the menu, drawn in the default palette.
