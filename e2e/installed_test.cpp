@@ -1,9 +1,10 @@
 // An installed QUORVEL, started as its desktop entry starts it: the entry's
-// Exec in the entry's Path.  The installation is a folder tree holding /usr
-// (a Debian package unpacked with dpkg-deb -x, or a `cmake --install` with
-// DESTDIR) named by the variable QUORVEL_INSTALLED_ROOT; the entry's absolute
-// paths are taken inside it.  Not one of the build's tests: the packaging
-// check runs it on the unpacked package.
+// Exec in the entry's Path.  The installation is a folder tree standing for
+// the root folder (a Debian package unpacked with dpkg-deb -x, or a
+// `cmake --install` with DESTDIR) named by the variable
+// QUORVEL_INSTALLED_ROOT; the entry's absolute paths are taken inside it.  Not
+// one of the build's tests: the packaging check runs it on the unpacked
+// package.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -69,10 +70,12 @@ TEST_F(InstalledQuorvel, StartsFromItsDesktopEntryOnTheSplashThenTheMenu) {
   const char* rootVariable = std::getenv("QUORVEL_INSTALLED_ROOT");
   ASSERT_NE(rootVariable, nullptr) << "QUORVEL_INSTALLED_ROOT is not set";
   const fs::path root = rootVariable;
+  // The one desktop entry, in the applications folder of whatever prefix.
   std::vector<fs::path> entries;
-  for (const auto& entry :
-       fs::directory_iterator(root / "usr/share/applications"))
-    if (entry.path().extension() == ".desktop") entries.push_back(entry);
+  for (const auto& entry : fs::recursive_directory_iterator(root))
+    if (entry.path().extension() == ".desktop" &&
+        entry.path().parent_path().filename() == "applications")
+      entries.push_back(entry);
   ASSERT_EQ(entries.size(), 1u) << "desktop entries in " << root;
 
   auto keys = ReadDesktopEntry(entries.front());
