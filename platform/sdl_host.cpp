@@ -1,8 +1,9 @@
-// The window host.  The 320x200 screen is converted through the palette into
-// a streaming texture, enlarged by whole factors with nearest-neighbour
-// sampling into a render target (crisp, even pixels), and that picture is
-// scaled smoothly onto the largest 4:3 rectangle of the window, with black
-// bars around it.
+// The window host.  The window shows the 320x200 screen through SDL's
+// software path: the scaler (scaler.h) draws it into the window's surface,
+// enlarged by whole factors with nearest-neighbour sampling (crisp, even
+// pixels) and scaled smoothly onto the largest 4:3 rectangle of the window,
+// with black bars around it.  No GPU stack is loaded: a picture this small,
+// changing a few times a second, is drawn faster than such a stack starts.
 //
 // Repaints are lazy: a change only marks the screen dirty.  The key poll
 // presents a dirty screen before it waits, and a long run of drawing with no
@@ -22,6 +23,8 @@
 #include <iostream>
 #include <optional>
 #include <utility>
+
+#include "platform/scaler.h"
 
 namespace platform {
 namespace window {
@@ -144,15 +147,11 @@ constexpr int kOpenHeight = 720;
 struct WindowDeleter {
   void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
 };
-struct RendererDeleter {
-  void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
-};
-struct TextureDeleter {
-  void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
+struct SurfaceDeleter {
+  void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
 };
 using WindowPtr = std::unique_ptr<SDL_Window, WindowDeleter>;
-using RendererPtr = std::unique_ptr<SDL_Renderer, RendererDeleter>;
-using TexturePtr = std::unique_ptr<SDL_Texture, TextureDeleter>;
+using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
 
 [[noreturn]] void NoWindow(const char* what) {
   throw NoDisplay{std::string(what) + ": " + SDL_GetError()};
@@ -169,6 +168,10 @@ class VideoSubsystem {
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_APP_NAME, "QUORVEL");
+    // The window's surface in plain memory, shown by the window system, not
+    // a texture of a GPU renderer (whose libraries take longer to load than
+    // the whole program needs to start, and many times its memory).
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // Without a display SDL would fall back to a driver that draws nowhere,
     // and the program would wait for keys no one can press.  Only drivers
     // that show something are tried (SDL_VIDEODRIVER set by the user still
@@ -213,16 +216,25 @@ class VideoSubsystem {
   }
 };
 
+// Where the scaler can write the window surface's pixels straight: 32-bit
+// pixels with 8-bit red, green and blue on byte boundaries.
+std::optional<window::PixelLayout> DirectLayout(const SDL_PixelFormat& f) {
+  const bool bytes = f.Rloss == 0 && f.Gloss == 0 && f.Bloss == 0 &&
+                     f.Rshift % 8 == 0 && f.Gshift % 8 == 0 &&
+                     f.Bshift % 8 == 0;
+  if (f.BytesPerPixel != 4 || !bytes) return std::nullopt;
+  return window::PixelLayout{f.Rshift, f.Gshift, f.Bshift, f.Amask};
+}
+
 // Everything that lives while the window is open, released in reverse order
-// of the members: textures, renderer, window, video subsystem.
+// of the members: the drawing state, window, video subsystem.
 struct OpenWindow {
   VideoSubsystem video;
   WindowPtr window;
-  RendererPtr renderer;
-  TexturePtr screen;     // 320x200, nearest-neighbour
-  TexturePtr prescaled;  // whole-factor enlargement, smoothly scaled
-  window::Size prescaledSize;
-  bool targetsWork = true;
+  window::Scaler scaler;
+  // For a window surface of another pixel format only: the picture drawn
+  // here first, then converted onto the window's surface by SDL.
+  SurfacePtr staging;
 };
 
 class WindowHost final : public Host {
@@ -325,34 +337,20 @@ class WindowHost final : public Host {
  private:
   void Open() {
     auto w = std::make_unique<OpenWindow>();
-    // Hidden until the renderer exists: a renderer that needs another kind
-    // of window makes SDL replace the window, and the user (or a test looking
-    // for the window) should only ever see the final one.
+    // Hidden until it has its surface, so that a window that can show
+    // nothing is never seen.
     w->window.reset(SDL_CreateWindow(
         "QUORVEL", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kOpenWidth,
         kOpenHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN));
     if (!w->window) NoWindow("creating the window failed");
     SDL_SetWindowMinimumSize(w->window.get(), kWidth, kHeight);
-    w->renderer.reset(SDL_CreateRenderer(w->window.get(), -1, 0));
-    if (!w->renderer) NoWindow("no renderer for the window");
-    SDL_RendererInfo info;
-    w->targetsWork = SDL_GetRendererInfo(w->renderer.get(), &info) == 0 &&
-                     (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
+    if (SDL_GetWindowSurface(w->window.get()) == nullptr) {
+      NoWindow("no surface to draw the window in");
+    }
     SDL_ShowWindow(w->window.get());
     open_ = std::move(w);
-    CreateScreenTexture();
     SDL_StartTextInput();
     lastPresent_ = SDL_GetTicks() - kFrameMs;
-  }
-
-  void CreateScreenTexture() {
-    open_->screen.reset(
-        SDL_CreateTexture(open_->renderer.get(), SDL_PIXELFORMAT_ARGB8888,
-                          SDL_TEXTUREACCESS_STREAMING, kWidth, kHeight));
-    if (!open_->screen) NoWindow("no texture for the screen");
-    SDL_SetTextureScaleMode(open_->screen.get(), SDL_ScaleModeNearest);
-    open_->prescaled.reset();
-    open_->prescaledSize = {};
   }
 
   // Reads every waiting event without blocking.
@@ -375,11 +373,6 @@ class WindowHost final : public Host {
           default: break;
         }
         break;
-      case SDL_RENDER_DEVICE_RESET:
-        CreateScreenTexture();
-        MarkDirty();
-        break;
-      case SDL_RENDER_TARGETS_RESET: MarkDirty(); break;
       case SDL_KEYDOWN: {
         const SDL_Keysym& k = event.key.keysym;
         const bool enter = k.sym == SDLK_RETURN || k.sym == SDLK_KP_ENTER;
@@ -425,71 +418,43 @@ class WindowHost final : public Host {
   void Present() {
     dirty_ = false;
     lastPresent_ = SDL_GetTicks();
-    SDL_Renderer* r = open_->renderer.get();
-    SDL_SetRenderTarget(r, nullptr);
-    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
-    SDL_RenderClear(r);
-    if (DisplayMode() == kGraphicsMode && UploadScreen()) {
-      int outW = 0, outH = 0;
-      SDL_GetRendererOutputSize(r, &outW, &outH);
-      const window::Rect box = window::Letterbox(outW, outH);
-      const SDL_Rect dest{box.x, box.y, box.w, box.h};
-      if (SDL_Texture* crisp = Prescaled(box)) {
-        SDL_SetRenderTarget(r, crisp);
-        SDL_RenderCopy(r, open_->screen.get(), nullptr, nullptr);
-        SDL_SetRenderTarget(r, nullptr);
-        SDL_RenderCopy(r, crisp, nullptr, &dest);
-      } else {
-        SDL_RenderCopy(r, open_->screen.get(), nullptr, &dest);
-      }
+    SDL_Window* w = open_->window.get();
+    // The surface is made anew by SDL after the window changed its size.
+    SDL_Surface* surface = SDL_GetWindowSurface(w);
+    if (surface == nullptr) return;
+    if (DisplayMode() != kGraphicsMode) {
+      open_->staging.reset();
+      SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    } else if (const auto layout = DirectLayout(*surface->format)) {
+      open_->staging.reset();
+      Draw(*surface, *layout);
+    } else {
+      DrawConverted(*surface);
     }
-    SDL_RenderPresent(r);
+    SDL_UpdateWindowSurface(w);
   }
 
-  // The whole-factor enlargement for the given rectangle, made anew when the
-  // window's size calls for other factors; null when the renderer cannot
-  // draw into textures (the screen is then scaled in one step).
-  SDL_Texture* Prescaled(const window::Rect& box) {
-    if (!open_->targetsWork) return nullptr;
-    const window::Size size = window::Prescale(box.w, box.h);
-    if (!open_->prescaled || !(open_->prescaledSize == size)) {
-      open_->prescaled.reset(
-          SDL_CreateTexture(open_->renderer.get(), SDL_PIXELFORMAT_ARGB8888,
-                            SDL_TEXTUREACCESS_TARGET, size.w, size.h));
-      if (!open_->prescaled) {
-        open_->targetsWork = false;
-        return nullptr;
-      }
-      SDL_SetTextureScaleMode(open_->prescaled.get(), SDL_ScaleModeLinear);
-      open_->prescaledSize = size;
-    }
-    return open_->prescaled.get();
+  // The screen drawn into a surface of 32-bit pixels in the given layout.
+  void Draw(SDL_Surface& surface, const window::PixelLayout& layout) {
+    if (SDL_MUSTLOCK(&surface) && SDL_LockSurface(&surface) != 0) return;
+    open_->scaler.Draw(Screen(), window::ShownColours(Palette(), layout),
+                       window::PackPixel(layout, 0, 0, 0),
+                       {surface.pixels, surface.w, surface.h, surface.pitch});
+    if (SDL_MUSTLOCK(&surface)) SDL_UnlockSurface(&surface);
   }
 
-  // The screen through the palette into the streaming texture.
-  bool UploadScreen() {
-    std::array<Uint32, 256> colours;
-    const auto palette = Palette();
-    for (std::size_t i = 0; i < colours.size(); ++i) {
-      colours[i] = 0xFF000000u |
-                   Uint32{window::ShownComponent(palette[3 * i])} << 16 |
-                   Uint32{window::ShownComponent(palette[3 * i + 1])} << 8 |
-                   Uint32{window::ShownComponent(palette[3 * i + 2])};
+  // The screen drawn into a staging surface of 32-bit pixels as large as the
+  // window, which SDL then converts into the window surface's format.
+  void DrawConverted(SDL_Surface& surface) {
+    SurfacePtr& staging = open_->staging;
+    if (!staging || staging->w != surface.w || staging->h != surface.h) {
+      staging.reset();  // the old one goes before the new one is made
+      staging.reset(SDL_CreateRGBSurfaceWithFormat(0, surface.w, surface.h, 32,
+                                                   SDL_PIXELFORMAT_XRGB8888));
+      if (!staging) return;
     }
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(open_->screen.get(), nullptr, &pixels, &pitch) != 0) {
-      return false;
-    }
-    const auto screen = Screen();
-    auto* bytes = static_cast<unsigned char*>(pixels);
-    for (int y = 0; y < kHeight; ++y) {
-      auto* row = reinterpret_cast<Uint32*>(bytes + y * pitch);
-      const std::uint8_t* src = screen.data() + y * kWidth;
-      for (int x = 0; x < kWidth; ++x) row[x] = colours[src[x]];
-    }
-    SDL_UnlockTexture(open_->screen.get());
-    return true;
+    Draw(*staging, window::PixelLayout{16, 8, 0, 0});
+    SDL_BlitSurface(staging.get(), nullptr, &surface, nullptr);
   }
 
   std::unique_ptr<OpenWindow> open_;
