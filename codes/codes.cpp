@@ -354,4 +354,39 @@ EightLetterFields DecodeEightLetter(std::string_view code) {
   };
 }
 
+// ---------------------------------------------------------------------------
+// Raw codes.
+
+namespace {
+
+bool IsHex(std::string_view text, std::size_t digits) {
+  return text.size() == digits && HexToBits(text).size() == 4 * digits;
+}
+
+// The shown address with its top bit set, or "" when it is no address of
+// four hex digits below 8000.
+std::string CpuAddress(std::string_view shown) {
+  if (!IsHex(shown, 4)) return {};
+  std::string bits = HexToBits(shown);
+  if (bits.front() != '0') return {};
+  bits.front() = '1';
+  return BitsToHex(bits);
+}
+
+}  // namespace
+
+std::string RawCode(const SixLetterFields& fields) {
+  const std::string address = CpuAddress(fields.address);
+  if (address.empty() || !IsHex(fields.value, 2)) return {};
+  return address + ':' + fields.value;
+}
+
+std::string RawCode(const EightLetterFields& fields) {
+  const std::string address = CpuAddress(fields.address);
+  if (address.empty() || !IsHex(fields.value, 2) || !IsHex(fields.compare, 2)) {
+    return {};
+  }
+  return address + '?' + fields.compare + ':' + fields.value;
+}
+
 }  // namespace codes

@@ -42,4 +42,13 @@ std::string EncodeEightLetter(std::string_view address, std::string_view value,
                               std::string_view compare);
 EightLetterFields DecodeEightLetter(std::string_view code);
 
+// The raw form of a decoded code that emulators and cheat lists take: the
+// CPU address, which is the shown address (0000-7FFF) plus 8000, a colon and
+// the value, "91D9:AD"; with a compare value, that after the address and a
+// question mark, "9234?78:56".  "" unless every field is complete (four hex
+// digits of address below 8000, two of value and compare), as a short or
+// mistyped code leaves them.
+std::string RawCode(const SixLetterFields& fields);
+std::string RawCode(const EightLetterFields& fields);
+
 }  // namespace codes

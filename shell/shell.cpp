@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "ascii/ascii.h"
 #include "codes/codes.h"
@@ -102,13 +103,15 @@ struct Result {
 };
 
 // A blank row, each result after its label on a row of its own, and the key
-// that takes the user back to the menu.
-void ShowResults(std::initializer_list<Result> results) {
+// that takes the user back to the menu.  From now on, until the next screen
+// clears the results, a copy puts `copy` on the clipboard.
+void ShowResults(std::initializer_list<Result> results, std::string copy) {
   platform::Print("", true);
   for (const Result& result : results) {
     platform::Print(result.label, false);
     platform::Print(result.text, true);
   }
+  platform::SetCopyText(std::move(copy));
   WaitForKey();
 }
 
@@ -116,13 +119,15 @@ void EncodeSixScreen() {
   BeginConversion("ENCODE SIX DIGIT CODE");
   const std::string address = Ask(kAddress);
   const std::string value = Ask(kValue);
-  ShowResults({{kCode, codes::EncodeSixLetter(address, value)}});
+  const std::string code = codes::EncodeSixLetter(address, value);
+  ShowResults({{kCode, code}}, code);
 }
 
 void DecodeSixScreen() {
   BeginConversion("DECODE SIX DIGIT CODE");
   const codes::SixLetterFields fields = codes::DecodeSixLetter(Ask(kCode));
-  ShowResults({{kAddress, fields.address}, {kValue, fields.value}});
+  ShowResults({{kAddress, fields.address}, {kValue, fields.value}},
+              codes::RawCode(fields));
 }
 
 void EncodeEightScreen() {
@@ -130,7 +135,8 @@ void EncodeEightScreen() {
   const std::string address = Ask(kAddress);
   const std::string value = Ask(kValue);
   const std::string compare = Ask(kCompare);
-  ShowResults({{kCode, codes::EncodeEightLetter(address, value, compare)}});
+  const std::string code = codes::EncodeEightLetter(address, value, compare);
+  ShowResults({{kCode, code}}, code);
 }
 
 void DecodeEightScreen() {
@@ -138,7 +144,8 @@ void DecodeEightScreen() {
   const codes::EightLetterFields fields = codes::DecodeEightLetter(Ask(kCode));
   ShowResults({{kAddress, fields.address},
                {kValue, fields.value},
-               {kCompare, fields.compare}});
+               {kCompare, fields.compare}},
+              codes::RawCode(fields));
 }
 
 }  // namespace
@@ -155,6 +162,8 @@ void ClearWorkArea() {
 
 void BeginScreen(std::string_view heading) {
   ClearWorkArea();
+  // The last results are gone, and with them what a copy would take.
+  platform::SetCopyText("");
   Draw(heading, kStatusLabel, kHeadingColour);
   // Over the short title, which the long title begins with: the title bar
   // then reads as the long title alone.

@@ -383,6 +383,55 @@ TEST(DecodeEightChain, FoldsEveryFirstAddressDigit) {
   }
 }
 
+// ---------------------------------------------------------------------------
+// Raw codes
+
+struct RawCase {
+  const char* name;
+  std::string code;  // decoded as six or eight letters by its length
+  std::string raw;
+};
+
+class RawCodes : public ::testing::TestWithParam<RawCase> {};
+
+TEST_P(RawCodes, GiveTheCpuAddressCompareAndValue) {
+  const RawCase& c = GetParam();
+  const std::string raw = c.code.size() >= 8
+                              ? codes::RawCode(codes::DecodeEightLetter(c.code))
+                              : codes::RawCode(codes::DecodeSixLetter(c.code));
+  EXPECT_EQ(raw, c.raw);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RawCodes,
+    ::testing::Values(RawCase{"six", "SXIOPO", "91D9:AD"},
+                      RawCase{"six_lower_case", "tilpgz", "9234:56"},
+                      RawCase{"six_lowest_address", "AAAAAA", "8000:00"},
+                      RawCase{"six_highest_address", "NNYNNN", "FFFF:FF"},
+                      RawCase{"eight", "TIUPGXAY", "9234?78:56"},
+                      RawCase{"eight_published", "ZEXPYGLA", "94A7?03:02"},
+                      RawCase{"eight_highest", "NNNNNNNN", "FFFF?FF:FF"},
+                      // Short codes leave no complete fields: nothing to copy.
+                      RawCase{"six_short", "SZXKV", ""},
+                      RawCase{"six_empty", "", ""},
+                      RawCase{"six_one_letter", "T", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RawCode, NeedsEveryFieldComplete) {
+  using codes::EightLetterFields;
+  using codes::SixLetterFields;
+  EXPECT_EQ(codes::RawCode(SixLetterFields{"11D9", "AD"}), "91D9:AD");
+  EXPECT_EQ(codes::RawCode(SixLetterFields{"8000", "AD"}), "");  // not shown
+  EXPECT_EQ(codes::RawCode(SixLetterFields{"1D9", "AD"}), "");
+  EXPECT_EQ(codes::RawCode(SixLetterFields{"11D9", "A"}), "");
+  EXPECT_EQ(codes::RawCode(SixLetterFields{"11G9", "AD"}), "");
+  EXPECT_EQ(codes::RawCode(EightLetterFields{"1234", "56", "78"}),
+            "9234?78:56");
+  EXPECT_EQ(codes::RawCode(EightLetterFields{"1234", "56", "7"}), "");
+  EXPECT_EQ(codes::RawCode(EightLetterFields{"1234", "", "78"}), "");
+  EXPECT_EQ(codes::RawCode(EightLetterFields{"081", "81", "81"}), "");
+}
+
 // The chains take their texts by view and leave the caller's texts alone.
 TEST(Chains, LeaveTheirInputUnchanged) {
   const std::string address = "abcd";

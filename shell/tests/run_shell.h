@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,11 +40,15 @@ Stop RunUntilStop(Body body) {
 }
 
 // A fresh host and the menu set up, then every character of `typed` as a key
-// followed by `keys`, through the command loop.
-inline Stop RunMenu(std::string_view typed, const Script& keys = {}) {
+// followed by `keys` and what `more` adds to the script, through the command
+// loop.
+inline Stop RunMenu(
+    std::string_view typed, const Script& keys = {},
+    const std::function<void()>& more = [] {}) {
   HostSlot() = &platform::InstallHeadlessHost();
   Host().Type(typed);
   for (const auto& k : keys) Host().AddKey(k);
+  more();
   return RunUntilStop([] {
     shell::SetUpMenu();
     shell::CommandLoop();
