@@ -1,6 +1,7 @@
 // The GIF stream reader: checks a GIF87a file's header, skips extension
 // blocks, loads the global colour map into the palette, fills the screen with
 // the background colour and hands the first image's raster to DecodeRaster.
+// Each part of the format has its stage below, in the order of the file.
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -10,13 +11,14 @@
 #include <vector>
 
 #include "picture/picture.h"
-#include "picture/raster.h"
+#include "picture/private/raster.h"
 #include "platform/platform.h"
 
 namespace picture {
 
 namespace {
 
+constexpr std::string_view kSignature = "GIF87a";
 constexpr std::uint8_t kImageIntroducer = 0x2C;      // ','
 constexpr std::uint8_t kExtensionIntroducer = 0x21;  // '!'
 constexpr std::uint8_t kGlobalColourMapFlag = 0x80;
@@ -43,55 +45,78 @@ void ReadRaw(platform::File& file, std::string& buffer, std::size_t n) {
   file.Read(std::span(reinterpret_cast<std::uint8_t*>(buffer.data()), n));
 }
 
-// From the signature on.  `buffer` takes every raw read, so it holds the last
-// bytes read when the image is handed over.
-void ShowOpenGif(platform::File file, std::unique_ptr<LzwTables> tables,
-                 std::string& buffer) {
-  ReadRaw(file, buffer, 6);
-  if (buffer != "GIF87a") Reject("Not a GIF87a file.");
+// What the screen descriptor says that the reader uses.
+struct LogicalScreen {
+  int colourCount = 2;
+  bool hasColourMap = false;
+  std::uint8_t background = 0;
+};
 
+void ReadSignature(platform::File& file, std::string& buffer) {
+  ReadRaw(file, buffer, kSignature.size());
+  if (buffer != kSignature) Reject("Not a GIF87a file.");
+}
+
+LogicalScreen ReadScreenDescriptor(platform::File& file) {
   // The logical screen size has no effect: the image is placed by its own
   // position.
   ReadField(file);
   ReadField(file);
-  const std::uint8_t screenFlags = ReadByte(file);
-  const int colourCount = 1 << ((screenFlags & 7) + 1);
-  const bool hasColourMap = (screenFlags & kGlobalColourMapFlag) != 0;
-  const std::uint8_t background = ReadByte(file);
+  const std::uint8_t flags = ReadByte(file);
+  LogicalScreen screen;
+  screen.colourCount = 1 << ((flags & 7) + 1);
+  screen.hasColourMap = (flags & kGlobalColourMapFlag) != 0;
+  screen.background = ReadByte(file);
   if (ReadByte(file) != 0) Reject("Bad screen descriptor.");
+  return screen;
+}
 
-  std::string colourMap;
-  if (hasColourMap) {
-    ReadRaw(file, buffer, 3 * static_cast<std::size_t>(colourCount));
-    colourMap = buffer;
-  }
+// The global colour map, 3 bytes an entry, in one read; empty when the file
+// has none.
+std::string ReadGlobalColourMap(platform::File& file,
+                                const LogicalScreen& screen,
+                                std::string& buffer) {
+  if (!screen.hasColourMap) return {};
+  ReadRaw(file, buffer, 3 * static_cast<std::size_t>(screen.colourCount));
+  return buffer;
+}
 
+// Skips extension blocks, whatever their function code, up to the first
+// image's introducer.
+void SkipToImage(platform::File& file, std::string& buffer) {
   for (;;) {
     const std::uint8_t introducer = ReadByte(file);
-    if (introducer == kImageIntroducer) break;
+    if (introducer == kImageIntroducer) return;
     if (introducer != kExtensionIntroducer) Reject("Unknown extension type.");
-    ReadByte(file);  // the function code, whatever it is
+    ReadByte(file);  // the function code
     for (;;) {
       const std::uint8_t length = ReadByte(file);
       ReadRaw(file, buffer, length);
       if (length == 0) break;
     }
   }
+}
 
-  const std::int16_t left = ReadField(file);
-  const std::int16_t top = ReadField(file);
-  const std::int16_t width = ReadField(file);
-  const std::int16_t height = ReadField(file);
-  const std::uint8_t imageFlags = ReadByte(file);
-  if ((imageFlags & kLocalColourMapFlag) != 0)
+// The image descriptor, and the LZW minimum code size after it.
+ImageDescriptor ReadImageDescriptor(platform::File& file) {
+  ImageDescriptor image;
+  image.left = ReadField(file);
+  image.top = ReadField(file);
+  image.width = ReadField(file);
+  image.height = ReadField(file);
+  const std::uint8_t flags = ReadByte(file);
+  if ((flags & kLocalColourMapFlag) != 0)
     Reject("Can't handle local colormaps.");
-  const bool interlaced = (imageFlags & kInterlacedFlag) != 0;
-  const int minCodeSize = ReadByte(file);
+  image.interlaced = (flags & kInterlacedFlag) != 0;
+  image.minCodeSize = ReadByte(file);
+  return image;
+}
 
-  // The first change of the screen: every message above is printed on the
-  // caller's screen.
+// The first change of the screen: every message of the stages before is
+// printed on the caller's screen.
+void PrepareScreen(const LogicalScreen& screen, std::string_view colourMap) {
   platform::SetDisplayMode(platform::kGraphicsMode);
-  if (hasColourMap) {
+  if (!colourMap.empty()) {
     // 8-bit components become the palette's 6-bit ones.  Entries from the
     // colour count up keep what the mode set gave them.
     std::vector<std::uint8_t> rgb(colourMap.size());
@@ -101,10 +126,20 @@ void ShowOpenGif(platform::File file, std::unique_ptr<LzwTables> tables,
     platform::PaletteLoad(0, rgb);
   }
   platform::FilledBox(0, 0, platform::kWidth - 1, platform::kHeight - 1,
-                      background);
+                      screen.background);
+}
 
-  DecodeRaster(std::move(file), std::move(tables), left, top, width, height,
-               interlaced, minCodeSize);
+// From the signature on.  `buffer` takes every raw read, so it holds the last
+// bytes read when the image is handed over.
+void ShowOpenGif(platform::File file, std::unique_ptr<LzwTables> tables,
+                 std::string& buffer) {
+  ReadSignature(file, buffer);
+  const LogicalScreen screen = ReadScreenDescriptor(file);
+  const std::string colourMap = ReadGlobalColourMap(file, screen, buffer);
+  SkipToImage(file, buffer);
+  const ImageDescriptor image = ReadImageDescriptor(file);
+  PrepareScreen(screen, colourMap);
+  DecodeRaster(std::move(file), std::move(tables), image, screen.background);
 }
 
 }  // namespace
@@ -122,11 +157,9 @@ void ShowGif(std::string& name) {
   ShowOpenGif(std::move(file), std::move(tables), name);
 }
 
-void ShowGif(platform::File file) { ShowGif(std::move(file), MakeLzwTables()); }
-
-void ShowGif(platform::File file, std::unique_ptr<LzwTables> tables) {
+void ShowGif(platform::File file) {
   std::string buffer;
-  ShowOpenGif(std::move(file), std::move(tables), buffer);
+  ShowOpenGif(std::move(file), MakeLzwTables(), buffer);
 }
 
 }  // namespace picture

@@ -134,9 +134,13 @@ void FilledBox(int x1, int y1, int x2, int y2, int colour) {
   y2 = std::min(y2, kHeight - 1);
   if (x1 > x2 || y1 > y2) return;
   const auto c = static_cast<std::uint8_t>(colour);
-  for (int y = y1; y <= y2; ++y) {
-    auto* row = d.pixels.data() + y * kWidth;
-    std::fill(row + x1, row + x2 + 1, c);
+  auto* const pixels = d.pixels.data();
+  if (x1 == 0 && x2 == kWidth - 1) {
+    // Whole rows lie one after another: one store of them all.
+    std::fill(pixels + y1 * kWidth, pixels + (y2 + 1) * kWidth, c);
+  } else {
+    for (int y = y1; y <= y2; ++y)
+      std::fill(pixels + y * kWidth + x1, pixels + y * kWidth + x2 + 1, c);
   }
   detail::Touch();
 }

@@ -2,11 +2,11 @@
 // generated files: random geometry (also negative, huge and zero fields),
 // both row orders, minimum code sizes 0 to 13, random codes around the next
 // free code with clears and end codes, random sub-block sizes and cuts.
-// The decoder's string cache gets its own cases: clear codes followed by a
-// large first code (whose strings go through entries not yet written), long
-// strings made of runs of the next free code on narrow images, so that they
-// cross row ends and the screen's edges, and a cache too small to hold a
-// table's strings, so that the decoder falls back on unwinding them.
+// The decoder's fixed strings get their own cases: clear codes followed by
+// a large first code (whose strings go through entries not yet written, so
+// they are unwound through the table), and long strings made of runs of the
+// next free code on narrow images, so that they cross row ends and the
+// screen's edges.
 #include <algorithm>
 #include <filesystem>
 #include <random>
@@ -16,7 +16,6 @@
 #include <gtest/gtest.h>
 
 #include "picture/picture.h"
-#include "picture/raster.h"
 #include "picture/tests/gif_writer.h"
 #include "picture/tests/giflib_reference.h"
 #include "picture/tests/reference_decoder.h"
@@ -98,13 +97,12 @@ Bytes RandomGif(std::mt19937& rng) {
   return gif;
 }
 
-// The decoder's string cache only makes decoding faster: with any room for
-// it, down to none, every file must give what the model gives.
-class Model : public ::testing::TestWithParam<std::size_t> {};
+// Every file must give what the model gives; each seed is a run of its own
+// files.
+class Model : public ::testing::TestWithParam<unsigned> {};
 
 TEST_P(Model, ShowGifMatchesTheStepByStepModel) {
-  const std::size_t cacheBytes = GetParam();
-  std::mt19937 rng(20240613);
+  std::mt19937 rng(GetParam());
   int pictures = 0, errors = 0, messages = 0;
   for (int i = 0; i < 3000; ++i) {
     const Bytes gif = RandomGif(rng);
@@ -112,7 +110,7 @@ TEST_P(Model, ShowGifMatchesTheStepByStepModel) {
     platform::HeadlessHost& host = platform::InstallHeadlessHost();
     std::string ending;
     try {
-      ShowGif(platform::File::FromBytes(gif), MakeLzwTables(cacheBytes));
+      ShowGif(platform::File::FromBytes(gif));
     } catch (const platform::ProgramEnd& end) {
       ending = end.message.empty() ? host.Terminal() : end.message;
       if (!ending.empty() && ending.back() == '\n') ending.pop_back();
@@ -140,16 +138,14 @@ TEST_P(Model, ShowGifMatchesTheStepByStepModel) {
   EXPECT_GT(messages, 50);
 }
 
-// The real cache, one that fills within a table's strings, one that holds
-// only a few short strings, and none at all.
-INSTANTIATE_TEST_SUITE_P(StringCache, Model,
-                         ::testing::Values(kStringCacheBytes, 2000, 40, 0));
+INSTANTIATE_TEST_SUITE_P(Seeds, Model,
+                         ::testing::Values(20240613u, 1u, 2u, 3u));
 
 // After a clear code the first code is a pixel whatever its value.  One in
 // the table range (300 here) becomes the prefix of the next entry, whose
 // string then runs through slot 300: stale from the last generation at
 // first, then the entry written there.  Such strings must follow the table
-// as it changes, with any room for the cache.
+// as it changes.
 TEST(ModelOnChains, ThroughEntriesNotYetWrittenAfterAClear) {
   CodeStream c(8);
   c.Clear();
@@ -171,18 +167,16 @@ TEST(ModelOnChains, ThroughEntriesNotYetWrittenAfterAClear) {
   const Bytes gif = b.bytes();
   const ModelResult want = ModelShow(gif, platform::DefaultPalette());
   ASSERT_EQ(want.ending, "");
-  for (const std::size_t cacheBytes : {kStringCacheBytes, std::size_t{0}}) {
-    platform::InstallHeadlessHost();
-    ShowGif(platform::File::FromBytes(gif), MakeLzwTables(cacheBytes));
-    const auto screen = platform::Screen();
-    EXPECT_TRUE(std::equal(screen.begin(), screen.end(), want.screen.begin()))
-        << cacheBytes << " bytes of cache";
-  }
+  platform::InstallHeadlessHost();
+  ShowGif(platform::File::FromBytes(gif));
+  const auto screen = platform::Screen();
+  EXPECT_TRUE(std::equal(screen.begin(), screen.end(), want.screen.begin()));
 }
 
-// The real pictures, decoded with a cache that fills part-way through each
-// table generation, against the model.
-TEST(ModelOnRealPictures, MatchWithASmallStringCache) {
+// The real pictures against the model, whole and cut short at a few places:
+// a cut ends decoding in the middle of a row, where the rest of the row must
+// keep the background, and in the middle of the joined sub-blocks.
+TEST(ModelOnRealPictures, MatchWholeAndCutShort) {
   const auto dir = TestGifDir(QUORVEL_TEST_GIFS_DIR);
   std::vector<std::filesystem::path> files = {
       std::filesystem::path(QUORVEL_SOURCE_DIR) / "assets" / "vesk.gif"};
@@ -190,21 +184,25 @@ TEST(ModelOnRealPictures, MatchWithASmallStringCache) {
     for (const auto& entry : std::filesystem::directory_iterator(dir))
       if (entry.path().extension() == ".gif") files.push_back(entry.path());
   for (const auto& file : files) {
-    const Bytes gif = ReadWholeFile(file);
-    const ModelResult want = ModelShow(gif, platform::DefaultPalette());
-    for (const std::size_t cacheBytes :
-         {std::size_t{0}, std::size_t{3000}, std::size_t{20000}}) {
-      platform::InstallHeadlessHost();
+    const Bytes whole = ReadWholeFile(file);
+    for (const std::size_t sixths : {6, 5, 3, 1}) {
+      const Bytes gif(whole.begin(),
+                      whole.begin() + static_cast<std::ptrdiff_t>(whole.size() *
+                                                                  sixths / 6));
+      const ModelResult want = ModelShow(gif, platform::DefaultPalette());
+      platform::HeadlessHost& host = platform::InstallHeadlessHost();
       std::string ending;
       try {
-        ShowGif(platform::File::FromBytes(gif), MakeLzwTables(cacheBytes));
+        ShowGif(platform::File::FromBytes(gif));
       } catch (const platform::ProgramEnd& end) {
-        ending = end.message;
+        ending = end.message.empty() ? host.Terminal() : end.message;
+        if (!ending.empty() && ending.back() == '\n') ending.pop_back();
       }
-      ASSERT_EQ(ending, want.ending) << file;
+      ASSERT_EQ(ending, want.ending) << file << " cut to " << sixths << "/6";
+      if (!want.modeSet) continue;
       const auto screen = platform::Screen();
       ASSERT_TRUE(std::equal(screen.begin(), screen.end(), want.screen.begin()))
-          << file << " with " << cacheBytes << " bytes of cache";
+          << file << " cut to " << sixths << "/6";
     }
   }
 }

@@ -1,0 +1,45 @@
+// The sub-block reader: the raster's data sub-blocks joined into a window.
+#include <algorithm>
+#include <span>
+
+#include "picture/private/bit_reader.h"
+
+namespace picture::detail {
+
+void SubBlockReader::Refill(std::uint64_t& position) {
+  // What is left moves to the front, with the partly read byte.
+  const std::size_t from = position >> 3;
+  const std::size_t dataBytes = (dataBits_ + 7) >> 3;
+  std::memmove(window_.data(), window_.data() + from, dataBytes - from);
+  std::size_t size = dataBytes - from;
+  position &= 7;
+  // Then whole sub-blocks, each with one read of its length, while one more
+  // surely fits.
+  while (size + kMaxSubBlock <= kWindowBytes) {
+    // Once a block the window gets a look, so a close ends even a decode
+    // that never finishes a row.
+    platform::AttendEvents();
+    const std::size_t length = file_->ReadByte();
+    if (length == 0) {
+      ended_ = true;
+      break;
+    }
+    file_->Read(std::span(window_.data() + size, length));
+    size += length;
+  }
+  dataBits_ = std::uint64_t{size} * 8;
+  std::fill_n(window_.data() + size, kLoadSlack, std::uint8_t{0});
+}
+
+SubBlockReader::Batch SubBlockReader::Next(std::uint64_t position, int width) {
+  if (!ended_ && dataBits_ - position < kRefillBelowBits) Refill(position);
+  const std::uint64_t left = dataBits_ - position;
+  const auto codes = static_cast<int>(left / kMaxCodeWidth);
+  if (codes > 0) return {position, codes};
+  // The data has ended: one code at a time, while its bits are there.
+  if (left < static_cast<std::uint64_t>(width))
+    platform::Fail("Illegal function call");
+  return {position, 1};
+}
+
+}  // namespace picture::detail

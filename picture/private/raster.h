@@ -1,0 +1,59 @@
+// The LZW raster decoder of the picture loader (picture-internal): what
+// ShowGif hands over to it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "picture/private/string_table.h"
+#include "platform/platform.h"
+
+namespace picture {
+
+// Minimum code sizes from this one up would start with codes wider than
+// 12 bits; the decoder draws nothing for them (see DecodeRaster).
+inline constexpr int kFirstUnusableCodeSize = 12;
+
+// The fields of one image as the file gives them: its place and size in
+// 16-bit signed values, its row order and the LZW minimum code size of its
+// raster.
+struct ImageDescriptor {
+  std::int16_t left = 0;
+  std::int16_t top = 0;
+  std::int16_t width = 0;
+  std::int16_t height = 0;
+  bool interlaced = false;
+  int minCodeSize = 0;
+};
+
+// The string table and the output stack, allocated by ShowGif when it starts
+// and released when decoding ends.  They are allocated without being
+// cleared: the decoder initialises the entries as the picture's codes come
+// to them, so a small picture touches little of them.
+struct LzwTables {
+  // One more slot than codes: it takes the entries made once the table is
+  // full, which are dropped.
+  std::array<detail::Entry, detail::kTableSize + 1> entries;
+  // The output stack on which a string is unwound, last pixel at the top;
+  // also where a fixed string that does not fit on its row is spelled out.
+  std::array<std::uint8_t, detail::kTableSize + 8> stack;
+};
+std::unique_ptr<LzwTables> MakeLzwTables();
+
+// The next byte of the picture file, 0 at or past its end.  The header fields
+// and the sub-block length bytes are read with it, one byte at a time.
+inline std::uint8_t ReadByte(platform::File& file) { return file.ReadByte(); }
+
+// Decodes the LZW raster of one image from `file`, which stands on the length
+// byte of the image's first data sub-block, straight into pixel memory at the
+// image's place, in plain or interlaced row order.  The whole screen holds
+// the colour `background` when decoding starts.  Decoding ends at the end
+// code, at a code it cannot decode, or once the cursor has gone past the
+// bottom row; data that runs out while a code still needs bits ends the
+// program with "Illegal function call".  The file and the tables are
+// released when decoding ends, however it ends.
+void DecodeRaster(platform::File file, std::unique_ptr<LzwTables> tables,
+                  const ImageDescriptor& image, std::uint8_t background);
+
+}  // namespace picture
