@@ -21,6 +21,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "picture/testing/gif_writer.h"
 #include "platform/platform.h"
 
 extern char** environ;
@@ -73,17 +74,16 @@ static std::string ReadWholeFile(const fs::path& file) {
 
 std::vector<std::uint8_t> PlainSplashGif(std::uint8_t r, std::uint8_t g,
                                          std::uint8_t b) {
-  std::vector<std::uint8_t> gif = {'G', 'I', 'F', '8', '7', 'a'};
-  // Screen 320x200, a global map of two entries, background entry 0.
-  gif.insert(gif.end(), {0x40, 0x01, 0xC8, 0x00, 0x80, 0x00, 0x00});
-  gif.insert(gif.end(), {r, g, b, 0xFF, 0xFF, 0xFF});
-  // Image 1x1 at (0, 0), no local map, not interlaced.
-  gif.insert(gif.end(), {',', 0, 0, 0, 0, 1, 0, 1, 0, 0x00});
-  // Minimum code size 2: clear (4), pixel 1, end (5) as 3-bit codes,
-  // least significant bit first: 100 + 001<<3 + 101<<6 = 0x14C.
-  gif.insert(gif.end(), {2, 2, 0x4C, 0x01, 0});
-  gif.push_back(';');
-  return gif;
+  using picture::testing::CodeStream;
+  // Screen 320x200 with a global map of two entries, background entry 0;
+  // the image is pixel (0, 0) alone, in entry 1.
+  return picture::testing::GifBuilder()
+      .Header(0x80)
+      .Colour(r, g, b)
+      .Colour(255, 255, 255)
+      .Image({}, CodeStream(2).Clear().Pixels({1}).End())
+      .Trailer()
+      .bytes();
 }
 
 // ---------------------------------------------------------------------------

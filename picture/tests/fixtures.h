@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "picture/tests/gif_writer.h"
+#include "picture/testing/gif_writer.h"
 
 namespace picture::testing {
 

@@ -16,7 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "picture/picture.h"
-#include "picture/tests/gif_writer.h"
+#include "picture/testing/gif_writer.h"
 #include "picture/tests/giflib_reference.h"
 #include "picture/tests/reference_decoder.h"
 #include "platform/headless.h"

@@ -22,7 +22,7 @@
 
 #include "picture/picture.h"
 #include "picture/tests/fixtures.h"
-#include "picture/tests/gif_writer.h"
+#include "picture/testing/gif_writer.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
 

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "picture/testing/gif_writer.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
 #include "shell/shell.h"
@@ -22,13 +23,17 @@ using shelltest::Stop;
 
 // A 2x1 GIF87a picture: two colours, black and bright red; background 0;
 // its two pixels are red, then black.
-const unsigned char kTinyGif[] = {
-    'G', 'I', 'F', '8', '7', 'a', 2, 0, 1, 0, 0x80, 0, 0,  //
-    0, 0, 0, 252, 0, 0,                                    // colour map
-    ',', 0, 0, 0, 0, 2, 0, 1, 0, 0,                        // image 2x1 at 0,0
-    2,                                                     // minimum code size
-    // codes of 3 bits: clear 4, pixel 1, pixel 0, end 5
-    2, 0x0C, 0x0A, 0, ';'};
+picture::testing::Bytes TinyGif() {
+  using picture::testing::CodeStream;
+  return picture::testing::GifBuilder()
+      .Header(0x80, 0, "GIF87a", 0, 2, 1)
+      .Colour(0, 0, 0)
+      .Colour(252, 0, 0)
+      .Image({.width = 2, .height = 1},
+             CodeStream(2).Clear().Pixels({1, 0}).End())
+      .Trailer()
+      .bytes();
+}
 
 // Runs each test in a folder of its own, as the program runs in the folder it
 // was started in.
@@ -49,8 +54,10 @@ class Splash : public ::testing::Test {
     fs::remove_all(dir_);
   }
   static void WriteTinyGif() {
+    const picture::testing::Bytes gif = TinyGif();
     std::ofstream("vesk.gif", std::ios::binary)
-        .write(reinterpret_cast<const char*>(kTinyGif), sizeof kTinyGif);
+        .write(reinterpret_cast<const char*>(gif.data()),
+               static_cast<std::streamsize>(gif.size()));
   }
 
   fs::path previous_, dir_;

@@ -1,6 +1,7 @@
-// A small GIF87a writer for the picture tests and the fuzz seeds.  It emits
-// whatever it is told, also malformed streams: raw codes at chosen widths,
-// odd headers, extension blocks, several images.
+// A small GIF87a writer, the one way the tests, the fuzz seeds and the
+// end-to-end tools make pictures.  It emits whatever it is told, also
+// malformed streams: raw codes at chosen widths, odd headers, extension
+// blocks, several images.
 #pragma once
 
 #include <algorithm>
@@ -115,6 +116,10 @@ class GifBuilder {
                      int screenHeight = 200) {
     Text(signature).Word(screenWidth).Word(screenHeight).Byte(flags);
     return Byte(background).Byte(lastByte);
+  }
+  // One colour-map entry, 8 bits a component.
+  GifBuilder& Colour(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    return Byte(r).Byte(g).Byte(b);
   }
   // A colour map of n entries: entry i is (r, g, b) = (i, 255 - i, 3 * i)
   // modulo 256, so that every component differs from its neighbours and the
