@@ -62,6 +62,26 @@ build_package() {
   dpkg-deb -x "$deb" "$unpacked"
 }
 
+# What a desktop needs of the package: the program, the splash picture and
+# the icons as the repository holds them, under the names the desktop entry
+# gives, and the licence.
+check_contents() {
+  local ok=0 icon size path
+  for path in usr/games/quorvel usr/share/doc/quorvel/copyright \
+    usr/share/doc/quorvel/changelog.gz; do
+    [ -f "$unpacked/$path" ] || { echo "no /$path"; ok=1; }
+  done
+  cmp "$root/assets/vesk.gif" "$unpacked/usr/share/quorvel/vesk.gif" || ok=1
+  icon="$(sed -n 's/^Icon=//p' "$unpacked"/usr/share/applications/*.desktop)"
+  [ -n "$icon" ] || { echo "the desktop entry names no icon"; ok=1; }
+  for size in 16 32 48 64 128 256; do
+    path="usr/share/icons/hicolor/${size}x${size}/apps/$icon.png"
+    echo "/$path"
+    cmp "$root/assets/icons/quorvel-$size.png" "$unpacked/$path" || ok=1
+  done
+  return "$ok"
+}
+
 run_lintian() {
   # Errors fail the check; warnings and notes are shown.  Lintian's own
   # complaint about running as root is no finding about the package.
@@ -115,6 +135,7 @@ start_unpacked() {
 
 check "build the Debian package" build_package
 if [ -n "${deb:-}" ]; then
+  check "package contents" check_contents
   check "lintian" run_lintian
   check "desktop-file-validate" validate_desktop_entries
   check "appstreamcli validate" validate_metainfo

@@ -27,6 +27,9 @@ cmake --build "$dir" -j "$(nproc)"
 
 version="$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' "$dir/CPackConfig.cmake")"
 deb="quorvel_${version}_$(dpkg --print-architecture).deb"
+# Only this build's package in dist/, so `apt install ./dist/quorvel_*.deb`
+# names one.
 mkdir -p "$root/dist"
+rm -f "$root"/dist/quorvel_*.deb
 cp "$dir/cpack/$deb" "$root/dist/$deb"
 echo "$root/dist/$deb"
