@@ -8,6 +8,8 @@
 #include <cstring>
 #include <initializer_list>
 #include <string>
+#include <tuple>
+#include <type_traits>
 #include <utility>
 
 #include "ascii/ascii.h"
@@ -64,52 +66,52 @@ constexpr RowIndex InvertColumn() {
 constexpr RowIndex kHexDigitRows = InvertColumn<&NibbleRow::hexDigit>();
 constexpr RowIndex kCodeLetterRows = InvertColumn<&NibbleRow::codeLetter>();
 
-// The sixteen groups as a trie over their characters, built once from the
-// table at compile time.  Matching a piece walks one state per character;
-// a character that no group has at that place leads to a dead state that
-// stays dead.  After four characters the state names the matching row, or
-// none.  Every step is one look-up, so a piece costs the same whatever it
-// holds.
-struct GroupTrie {
-  static constexpr std::size_t kStates = 32;  // 15 inner, 1 dead, 16 leaves
-  static constexpr unsigned char kRoot = 0;
-  static constexpr unsigned char kDead = 15;
-  static constexpr unsigned char kFirstLeaf = 16;
-  std::array<std::array<unsigned char, 256>, kStates> next{};
-  std::array<unsigned char, kStates> row{};
-};
-
-constexpr GroupTrie BuildGroupTrie() {
-  GroupTrie trie;
-  for (auto& state : trie.next) state.fill(GroupTrie::kDead);
-  trie.row.fill(kNoRow);
-  unsigned char innerStates = 1;  // the root
-  unsigned char leaves = GroupTrie::kFirstLeaf;
-  for (std::size_t r = 0; r < kNibbleTable.size(); ++r) {
-    const std::string_view group = kNibbleTable[r].group;
-    unsigned char state = GroupTrie::kRoot;
-    for (std::size_t k = 0; k < group.size(); ++k) {
-      unsigned char& target =
-          trie.next[state][static_cast<unsigned char>(group[k])];
-      if (target == GroupTrie::kDead) {
-        target = (k + 1 == group.size()) ? leaves++ : innerStates++;
-      }
-      state = target;
-    }
-    trie.row[state] = static_cast<unsigned char>(r);
+// A column's rows for a text that is upper-cased first: the row of each byte
+// is the row of its upper-case form.  The chains look their typed texts up
+// here instead of upper-casing a copy.
+constexpr RowIndex AfterUpperCasing(const RowIndex& rows) {
+  RowIndex index{};
+  for (std::size_t c = 0; c < index.size(); ++c) {
+    index[c] = rows[static_cast<unsigned char>(
+        ascii::Upper(static_cast<char>(static_cast<unsigned char>(c))))];
   }
-  return trie;
+  return index;
 }
 
-constexpr GroupTrie kGroupTrie = BuildGroupTrie();
+constexpr RowIndex kTypedHexDigitRows = AfterUpperCasing(kHexDigitRows);
+constexpr RowIndex kTypedCodeLetterRows = AfterUpperCasing(kCodeLetterRows);
+
+// A text of at most Capacity characters, built in place.  The steps of a
+// conversion chain use it: a layout reads no more than its 24 or 32 bits, so
+// a chain's texts are short and need no allocation.
+template <std::size_t Capacity>
+struct ShortText {
+  std::array<char, Capacity> chars;
+  std::size_t size = 0;
+  std::string_view view() const { return {chars.data(), size}; }
+  std::size_t room() const { return Capacity - size; }
+  char* end() { return chars.data() + size; }
+};
 
 // The row whose group equals the four characters at `piece`, or kNoRow.
+// Only one row can match: the one whose group has a 1 wherever the piece's
+// character is odd ('1' is, '0' is not).  That row's group is then compared
+// with the piece, character for character, which also turns away a piece
+// holding anything but 0 and 1.  A piece costs the same whatever it holds.
 constexpr unsigned char MatchGroup(const char* piece) {
-  unsigned char state = GroupTrie::kRoot;
-  for (std::size_t k = 0; k < 4; ++k) {
-    state = kGroupTrie.next[state][static_cast<unsigned char>(piece[k])];
+  const auto odd = [piece](std::size_t k) -> std::size_t {
+    return static_cast<unsigned char>(piece[k]) & 1u;
+  };
+  const std::size_t candidate =
+      odd(0) << 3 | odd(1) << 2 | odd(2) << 1 | odd(3);
+  const char* group = kNibbleTable[candidate].group.data();
+  bool equal = true;
+  if (std::is_constant_evaluated()) {
+    for (std::size_t k = 0; k < 4; ++k) equal = equal && group[k] == piece[k];
+  } else {
+    equal = std::memcmp(group, piece, 4) == 0;  // one four-byte comparison
   }
-  return kGroupTrie.row[state];
+  return equal ? static_cast<unsigned char>(candidate) : kNoRow;
 }
 
 constexpr bool EveryGroupFindsItsRow() {
@@ -120,28 +122,48 @@ constexpr bool EveryGroupFindsItsRow() {
 }
 static_assert(EveryGroupFindsItsRow());
 
-// Appends the group of every character of `text` that stands in the column,
-// skipping the others.
-std::string CharactersToBits(std::string_view text, const RowIndex& rows) {
-  std::string bits(4 * text.size(), '\0');
-  char* out = bits.data();
+// Writes the group of every character of `text` that stands in the column,
+// skipping the others, and stops once `room` characters are written (a
+// multiple of 4).  Returns how many were written.
+std::size_t WriteGroups(std::string_view text, const RowIndex& rows, char* out,
+                        std::size_t room) {
+  std::size_t written = 0;
   for (const char c : text) {
+    if (written == room) break;
     const unsigned char row = rows[static_cast<unsigned char>(c)];
     if (row != kNoRow) {
-      std::memcpy(out, kNibbleTable[row].group.data(), 4);
-      out += 4;
+      std::memcpy(out + written, kNibbleTable[row].group.data(), 4);
+      written += 4;
     }
   }
-  bits.resize(static_cast<std::size_t>(out - bits.data()));
+  return written;
+}
+
+std::string CharactersToBits(std::string_view text, const RowIndex& rows) {
+  std::string bits(4 * text.size(), '\0');
+  bits.resize(WriteGroups(text, rows, bits.data(), bits.size()));
+  return bits;
+}
+
+// The first Length characters of the bit string of the joined texts, which
+// is all that a layout of Length positions reads of it.
+template <std::size_t Length>
+ShortText<Length> LeadingBits(std::initializer_list<std::string_view> texts,
+                              const RowIndex& rows) {
+  ShortText<Length> bits;
+  for (const std::string_view text : texts) {
+    bits.size += WriteGroups(text, rows, bits.end(), bits.room());
+  }
   return bits;
 }
 
 // Appends the column's character for every piece of four bits that equals a
 // group of the table.  A short trailing piece, or a piece holding anything
 // but 0 and 1, equals no group and adds nothing.
+// Writes them to `out`, which has room for one character per four bits, and
+// returns how many were written.
 template <char NibbleRow::*Column>
-std::string BitsToCharacters(std::string_view bits) {
-  std::string text(bits.size() / 4, '\0');
+std::size_t WriteCharacters(std::string_view bits, char* out) {
   std::size_t written = 0;
   const std::size_t length = bits.size();
   // Only whole pieces can equal a group; a trailing piece of one to three
@@ -149,10 +171,24 @@ std::string BitsToCharacters(std::string_view bits) {
   for (std::size_t start = 0; start + 4 <= length; start += 4) {
     const unsigned char row = MatchGroup(bits.data() + start);
     if (row != kNoRow) {
-      text[written++] = kNibbleTable[row].*Column;
+      out[written++] = kNibbleTable[row].*Column;
     }
   }
-  text.resize(written);
+  return written;
+}
+
+template <char NibbleRow::*Column>
+std::string BitsToCharacters(std::string_view bits) {
+  std::string text(bits.size() / 4, '\0');
+  text.resize(WriteCharacters<Column>(bits, text.data()));
+  return text;
+}
+
+// The same for a chain's bit string of at most Length characters.
+template <char NibbleRow::*Column, std::size_t Length>
+ShortText<Length / 4> ShortBitsToCharacters(const ShortText<Length>& bits) {
+  ShortText<Length / 4> text;
+  text.size = WriteCharacters<Column>(bits.view(), text.chars.data());
   return text;
 }
 
@@ -208,36 +244,78 @@ constexpr std::array<LayoutStep, 32> kUnpackEight{{
     Take(21),     Take(26), Take(27), Take(28),  // field bits 29-32
 }};
 
+// Where each step of a layout reads, counted from 0, with the layout's
+// length standing for its literal; and that literal.  Each layout has one.
+template <std::size_t Length>
+constexpr std::array<unsigned char, Length> SourcesOf(
+    const std::array<LayoutStep, Length>& layout) {
+  std::array<unsigned char, Length> sources{};
+  for (std::size_t i = 0; i < Length; ++i) {
+    sources[i] = static_cast<unsigned char>(
+        layout[i].from == 0 ? Length : layout[i].from - 1);
+  }
+  return sources;
+}
+
+template <std::size_t Length>
+constexpr char LiteralOf(const std::array<LayoutStep, Length>& layout) {
+  char literal = '\0';
+  for (const LayoutStep& step : layout) {
+    if (step.from == 0) literal = step.literal;
+  }
+  return literal;
+}
+
+template <std::size_t Length>
+constexpr bool HasOneLiteral(const std::array<LayoutStep, Length>& layout) {
+  std::size_t literals = 0;
+  for (const LayoutStep& step : layout) literals += step.from == 0 ? 1 : 0;
+  return literals == 1;
+}
+static_assert(HasOneLiteral(kPackSix) && HasOneLiteral(kUnpackSix) &&
+              HasOneLiteral(kPackEight) && HasOneLiteral(kUnpackEight));
+
 // Walks the layout once.  A position past the end of the input appends
 // nothing, so the characters after it move forward; a literal is appended
 // whatever the input holds.  No position lies past the layout's length, so
-// input beyond it is never read.
-template <std::size_t Length>
-std::string Rearrange(std::string_view input,
-                      const std::array<LayoutStep, Length>& layout) {
-  std::array<char, Length> output;
-  std::size_t written = 0;
-  for (const LayoutStep& step : layout) {
+// input beyond it is never read.  The layout is a template argument, so that
+// the compiler can lay each step out as one fixed move.
+template <const auto& kLayout>
+auto Rearranged(std::string_view input) {
+  constexpr std::size_t kLength =
+      std::tuple_size_v<std::remove_cvref_t<decltype(kLayout)>>;
+  ShortText<kLength> output;
+  if (input.size() >= kLength) {
+    // Every position the layout takes is there: one character per step, read
+    // from the input or, past its end, from the literal.
+    constexpr auto kSources = SourcesOf(kLayout);
+    std::array<char, kLength + 1> source;
+    std::memcpy(source.data(), input.data(), kLength);
+    source[kLength] = LiteralOf(kLayout);
+#pragma GCC unroll 32
+    for (std::size_t i = 0; i < kLength; ++i) {
+      output.chars[i] = source[kSources[i]];
+    }
+    output.size = kLength;
+    return output;
+  }
+  for (const LayoutStep& step : kLayout) {
     if (step.from == 0) {
-      output[written++] = step.literal;
+      output.chars[output.size++] = step.literal;
     } else if (step.from <= input.size()) {
-      output[written++] = input[step.from - 1];
+      output.chars[output.size++] = input[step.from - 1];
     }
   }
-  return std::string(output.data(), written);
+  return output;
+}
+
+template <const auto& kLayout>
+std::string Rearrange(std::string_view input) {
+  return std::string(Rearranged<kLayout>(input).view());
 }
 
 // ---------------------------------------------------------------------------
 // Helpers of the conversion chains.
-
-std::string Joined(std::initializer_list<std::string_view> pieces) {
-  std::size_t length = 0;
-  for (const std::string_view piece : pieces) length += piece.size();
-  std::string text;
-  text.reserve(length);
-  for (const std::string_view piece : pieces) text.append(piece);
-  return text;
-}
 
 // The first `count` characters, or the whole text where it is shorter.
 std::string_view Left(std::string_view text, std::size_t count) {
@@ -308,29 +386,38 @@ std::string BitsToHex(std::string_view bits) {
 // Rearrangements.
 
 std::string PackSix(std::string_view fieldBits) {
-  return Rearrange(fieldBits, kPackSix);
+  return Rearrange<kPackSix>(fieldBits);
 }
 std::string UnpackSix(std::string_view codeBits) {
-  return Rearrange(codeBits, kUnpackSix);
+  return Rearrange<kUnpackSix>(codeBits);
 }
 std::string PackEight(std::string_view fieldBits) {
-  return Rearrange(fieldBits, kPackEight);
+  return Rearrange<kPackEight>(fieldBits);
 }
 std::string UnpackEight(std::string_view codeBits) {
-  return Rearrange(codeBits, kUnpackEight);
+  return Rearrange<kUnpackEight>(codeBits);
 }
 
 // ---------------------------------------------------------------------------
 // Conversion chains.
 
+// Each chain joins its typed texts, upper-cases them and turns them into
+// bits (one look-up in the column's upper-cased rows), re-orders the bits
+// and turns them into letters or hex digits.  Its bit strings never hold more
+// than the layout reads.
+
 std::string EncodeSixLetter(std::string_view address, std::string_view value) {
-  const std::string typed = ascii::UpperCased(Joined({value, address}));
-  return BitsToLetters(PackSix(HexToBits(typed)));
+  const auto fieldBits = LeadingBits<24>({value, address}, kTypedHexDigitRows);
+  const auto codeBits = Rearranged<kPackSix>(fieldBits.view());
+  return std::string(
+      ShortBitsToCharacters<&NibbleRow::codeLetter>(codeBits).view());
 }
 
 SixLetterFields DecodeSixLetter(std::string_view code) {
-  const std::string hex =
-      BitsToHex(UnpackSix(LettersToBits(ascii::UpperCased(std::string(code)))));
+  const auto codeBits = LeadingBits<24>({code}, kTypedCodeLetterRows);
+  const auto fieldBits = Rearranged<kUnpackSix>(codeBits.view());
+  const auto hexText = ShortBitsToCharacters<&NibbleRow::hexDigit>(fieldBits);
+  const std::string_view hex = hexText.view();
   return SixLetterFields{
       .address = std::string(Right(hex, 4)),
       .value = std::string(Left(hex, 2)),
@@ -339,14 +426,18 @@ SixLetterFields DecodeSixLetter(std::string_view code) {
 
 std::string EncodeEightLetter(std::string_view address, std::string_view value,
                               std::string_view compare) {
-  const std::string typed =
-      ascii::UpperCased(Joined({value, address, compare}));
-  return BitsToLetters(PackEight(HexToBits(typed)));
+  const auto fieldBits =
+      LeadingBits<32>({value, address, compare}, kTypedHexDigitRows);
+  const auto codeBits = Rearranged<kPackEight>(fieldBits.view());
+  return std::string(
+      ShortBitsToCharacters<&NibbleRow::codeLetter>(codeBits).view());
 }
 
 EightLetterFields DecodeEightLetter(std::string_view code) {
-  const std::string hex = BitsToHex(
-      UnpackEight(LettersToBits(ascii::UpperCased(std::string(code)))));
+  const auto codeBits = LeadingBits<32>({code}, kTypedCodeLetterRows);
+  const auto fieldBits = Rearranged<kUnpackEight>(codeBits.view());
+  const auto hexText = ShortBitsToCharacters<&NibbleRow::hexDigit>(fieldBits);
+  const std::string_view hex = hexText.view();
   return EightLetterFields{
       .address = FoldAddress(std::string(Left(Right(hex, 6), 4))),
       .value = std::string(Left(hex, 2)),
