@@ -182,6 +182,13 @@ Program::Program(const std::string& executable, const fs::path& workDir,
                logs_.Path() / "stdout", logs_.Path() / "stderr");
 }
 
+Program::Program(const std::vector<std::string>& argv, const fs::path& workDir,
+                 const std::vector<std::pair<std::string, std::string>>& setEnv,
+                 const std::vector<std::string>& unsetEnv) {
+  pid_ = Spawn(argv, ChildEnvironment(setEnv, unsetEnv), workDir,
+               logs_.Path() / "stdout", logs_.Path() / "stderr");
+}
+
 Program::~Program() { Kill(); }
 
 void Program::Reap(int status) {
@@ -499,6 +506,30 @@ void Window::PressKey(unsigned long keysym, bool shift) const {
   XTestFakeKeyEvent(display_, code, True, CurrentTime);
   XTestFakeKeyEvent(display_, code, False, CurrentTime);
   if (shift) XTestFakeKeyEvent(display_, shiftCode, False, CurrentTime);
+  XSync(display_, False);
+}
+
+void Window::PressWith(unsigned long modifierKeysym,
+                       unsigned long keysym) const {
+  const KeyCode modifier = XKeysymToKeycode(display_, modifierKeysym);
+  const KeyCode code = XKeysymToKeycode(display_, keysym);
+  if (modifier == 0 || code == 0) throw std::runtime_error("no key for keysym");
+  XTestFakeKeyEvent(display_, modifier, True, CurrentTime);
+  XTestFakeKeyEvent(display_, code, True, CurrentTime);
+  XTestFakeKeyEvent(display_, code, False, CurrentTime);
+  XTestFakeKeyEvent(display_, modifier, False, CurrentTime);
+  XSync(display_, False);
+}
+
+void Window::MiddleClick() const {
+  const Point size = Size();
+  int rootX = 0, rootY = 0;
+  ::Window child = 0;
+  XTranslateCoordinates(display_, id_, DefaultRootWindow(display_), size.x / 2,
+                        size.y / 2, &rootX, &rootY, &child);
+  XTestFakeMotionEvent(display_, -1, rootX, rootY, CurrentTime);
+  XTestFakeButtonEvent(display_, Button2, True, CurrentTime);
+  XTestFakeButtonEvent(display_, Button2, False, CurrentTime);
   XSync(display_, False);
 }
 

@@ -93,6 +93,11 @@ class Program {
   Program(const std::string& executable, const std::filesystem::path& workDir,
           const std::vector<std::pair<std::string, std::string>>& setEnv,
           const std::vector<std::string>& unsetEnv = {});
+  // The same with arguments: argv[0] is the executable, found on PATH.
+  Program(const std::vector<std::string>& argv,
+          const std::filesystem::path& workDir,
+          const std::vector<std::pair<std::string, std::string>>& setEnv,
+          const std::vector<std::string>& unsetEnv = {});
   ~Program();
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
@@ -197,6 +202,10 @@ class Window {
   void Focus() const;
   // A key by its X keysym, with Shift held when asked.
   void PressKey(unsigned long keysym, bool shift = false) const;
+  // A key pressed while a modifier key (XK_Control_L, XK_Shift_L) is held.
+  void PressWith(unsigned long modifierKeysym, unsigned long keysym) const;
+  // The pointer to the window's centre, and a click of its middle button.
+  void MiddleClick() const;
   // Printable ASCII, '\r' as Return, '\b' as BackSpace, '\t' as Tab and
   // '\x1b' as Escape, each key pressed and released in turn.
   void Type(std::string_view text) const;

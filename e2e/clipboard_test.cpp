@@ -1,0 +1,244 @@
+// Copy and paste between the real quorvel and another program of the desktop
+// (xclip), through the X selections CLIPBOARD and PRIMARY.
+#include <X11/keysym.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <map>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "e2e/fixture.h"
+#include "e2e/harness.h"
+#include "e2e/selections.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using e2e::Image;
+
+constexpr const char* kClipboard = "clipboard";
+constexpr const char* kPrimary = "primary";
+
+// The text rows that matter, by row number.
+using Rows = std::map<int, std::string>;
+
+std::string Describe(const Rows& rows) {
+  std::string out;
+  for (const auto& [row, text] : rows)
+    out += " " + std::to_string(row) + ":\"" + text + "\"";
+  return out;
+}
+
+// Every screen pixel of the two captures alike.
+bool SameScreen(const Image& a, const Image& b) {
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 320; ++x)
+      if (e2e::ScreenPixel(a, x, y) != e2e::ScreenPixel(b, x, y)) return false;
+  return true;
+}
+
+class QuorvelClipboard : public e2e::QuorvelTest {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(Start(e2e::StandInSplash()));
+    ASSERT_NO_FATAL_FAILURE(WaitForSplash(e2e::kStandInSplashShown));
+    ASSERT_NO_FATAL_FAILURE(GoToMenu());
+  }
+
+  // Waits until the window's text rows read as given.
+  void WaitForRows(const Rows& rows, const char* what) {
+    Rows last;
+    const bool shown = window_->WaitForImage(
+        [&](const Image& image) {
+          last.clear();
+          for (const auto& [row, text] : rows)
+            last[row] = e2e::ReadTextRow(image, row, e2e::kWhite);
+          return last == rows;
+        },
+        10s);
+    ASSERT_TRUE(shown) << what << ": expected rows" << Describe(rows)
+                       << ", read" << Describe(last)
+                       << "; stderr: " << program_->Stderr();
+  }
+
+  // A capture once the window has stopped changing.
+  Image SettledCapture() {
+    std::optional<Image> last = window_->Capture();
+    for (int i = 0; i < 50; ++i) {
+      std::this_thread::sleep_for(100ms);
+      std::optional<Image> next = window_->Capture();
+      if (last && next && SameScreen(*last, *next)) return *next;
+      last = std::move(next);
+    }
+    ADD_FAILURE() << "the window kept changing";
+    return *last;
+  }
+
+  void CtrlV() const { window_->PressWith(XK_Control_L, XK_v); }
+  void ShiftInsert() const { window_->PressWith(XK_Shift_L, XK_Insert); }
+  void CtrlC() const { window_->PressWith(XK_Control_L, XK_c); }
+  void CtrlInsert() const { window_->PressWith(XK_Control_L, XK_Insert); }
+
+  e2e::Selections selections_{display_};
+};
+
+const Rows kSxiopoDecoded = {{16, "  code: SXIOPO"},
+                             {17, ""},
+                             {18, "  address: 11D9"},
+                             {19, "  value: AD"}};
+
+TEST_F(QuorvelClipboard, CtrlVPastesTheClipboardIntoTheField) {
+  selections_.Set(kPrimary, "wrong");
+  selections_.Set(kClipboard, "SXIOPO");
+  window_->Type("b");
+  CtrlV();
+  window_->Type("\r");
+  ASSERT_NO_FATAL_FAILURE(WaitForRows(kSxiopoDecoded, "pasted SXIOPO at B"));
+}
+
+TEST_F(QuorvelClipboard, ShiftInsertPastesTheClipboardBetweenTypedKeys) {
+  selections_.Set(kClipboard, "IOP");
+  window_->Type("bSX");
+  ShiftInsert();
+  window_->Type("O\r");
+  ASSERT_NO_FATAL_FAILURE(WaitForRows(kSxiopoDecoded, "SX, pasted IOP, O"));
+}
+
+TEST_F(QuorvelClipboard, AMiddleClickPastesThePrimarySelection) {
+  selections_.Set(kClipboard, "wrong");
+  selections_.Set(kPrimary, "tilpgz");
+  window_->Type("b");
+  window_->MiddleClick();
+  window_->Type("\r");
+  ASSERT_NO_FATAL_FAILURE(WaitForRows(
+      {{16, "  code: tilpgz"}, {18, "  address: 1234"}, {19, "  value: 56"}},
+      "middle click at B"));
+}
+
+TEST_F(QuorvelClipboard, APasteDropsNonAsciiAndStopsAtTheLineBreak) {
+  selections_.Set(kClipboard,
+                  "TI\xC3\xA4LP\xE2\x82\xAC"
+                  "GZ\tX\nAPZLGI\n");
+  window_->Type("b");
+  CtrlV();
+  window_->Type("\r");
+  ASSERT_NO_FATAL_FAILURE(WaitForRows(
+      {{16, "  code: TILPGZX"}, {18, "  address: 1234"}, {19, "  value: 56"}},
+      "a pasted line with other characters"));
+}
+
+TEST_F(QuorvelClipboard, OutsideLineInputAPasteChangesNothing) {
+  // Command letters on both selections: pasted at the menu, neither is one.
+  selections_.Set(kClipboard, "a");
+  selections_.Set(kPrimary, "b");
+  const Image before = SettledCapture();
+  CtrlV();
+  ShiftInsert();
+  window_->MiddleClick();
+  std::this_thread::sleep_for(300ms);
+  EXPECT_TRUE(SameScreen(SettledCapture(), before)) << "the menu changed";
+  EXPECT_EQ(e2e::Differences(SettledCapture(), e2e::ExpectedMenu()), "");
+  // Nothing of them waits to be typed later either: an empty code at D.
+  window_->Type("d\r");
+  ASSERT_NO_FATAL_FAILURE(WaitForRows({{16, "  code:"},
+                                       {17, ""},
+                                       {18, "  address:"},
+                                       {19, "  value:"},
+                                       {20, "  compare:"}},
+                                      "an empty code after the pastes"));
+  EXPECT_TRUE(program_->Running());
+}
+
+struct CopyCase {
+  const char* name;
+  const char* typed;  // the command and its fields
+  bool backToMenu;    // a key before the copy, back to the menu
+  bool ctrlInsert;    // copy with Ctrl+Insert instead of Ctrl+C
+  Rows result;        // a row of the result, shown before the copy
+  const char* copied;
+};
+
+void PrintTo(const CopyCase& c, std::ostream* os) { *os << c.name; }
+
+class QuorvelCopy : public QuorvelClipboard,
+                    public ::testing::WithParamInterface<CopyCase> {};
+
+TEST_P(QuorvelCopy, PutsTheResultOnBothSelectionsAndLeavesTheScreen) {
+  const CopyCase& c = GetParam();
+  selections_.Set(kClipboard, "before");
+  selections_.Set(kPrimary, "before");
+  window_->Type(c.typed);
+  ASSERT_NO_FATAL_FAILURE(WaitForRows(c.result, "the result"));
+  if (c.backToMenu) window_->Type(" ");
+  const Image before = SettledCapture();
+  if (c.ctrlInsert) CtrlInsert();
+  else CtrlC();
+  EXPECT_TRUE(selections_.WaitFor(kClipboard, c.copied, 5s))
+      << "the clipboard holds \""
+      << selections_.Read(kClipboard).value_or("(nothing)") << "\"";
+  EXPECT_TRUE(selections_.WaitFor(kPrimary, c.copied, 5s))
+      << "the primary selection holds \""
+      << selections_.Read(kPrimary).value_or("(nothing)") << "\"";
+  EXPECT_TRUE(SameScreen(SettledCapture(), before)) << "the screen changed";
+  EXPECT_TRUE(program_->Running());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, QuorvelCopy,
+                         ::testing::Values(CopyCase{"decode_six",
+                                                    "bSXIOPO\r",
+                                                    false,
+                                                    false,
+                                                    {{18, "  address: 11D9"}},
+                                                    "91D9:AD"},
+                                           CopyCase{"decode_six_at_the_menu",
+                                                    "bsxiopo\r",
+                                                    true,
+                                                    true,
+                                                    {{18, "  address: 11D9"}},
+                                                    "91D9:AD"},
+                                           CopyCase{"encode_six",
+                                                    "a1234\r56\r",
+                                                    false,
+                                                    true,
+                                                    {{19, "  code: TILPGZ"}},
+                                                    "TILPGZ"},
+                                           CopyCase{"encode_eight_at_the_menu",
+                                                    "c1234\r56\r78\r",
+                                                    true,
+                                                    false,
+                                                    {{20, "  code: TIUPGXAY"}},
+                                                    "TIUPGXAY"},
+                                           CopyCase{"decode_eight",
+                                                    "dTIUPGXAY\r",
+                                                    false,
+                                                    false,
+                                                    {{20, "  compare: 78"}},
+                                                    "9234?78:56"},
+                                           CopyCase{"decode_eight_at_the_menu",
+                                                    "dtiupgxay\r",
+                                                    true,
+                                                    false,
+                                                    {{20, "  compare: 78"}},
+                                                    "9234?78:56"}),
+                         [](const auto& info) {
+                           return std::string(info.param.name);
+                         });
+
+TEST_F(QuorvelClipboard, BeforeAnyResultACopyDoesNothing) {
+  selections_.Set(kClipboard, "before");
+  selections_.Set(kPrimary, "before");
+  CtrlC();
+  CtrlInsert();
+  // Once the next command shows, the copies have been handled.
+  window_->Type("b");
+  ASSERT_NO_FATAL_FAILURE(WaitForRows({{17, ""}}, "the decoding screen"));
+  std::this_thread::sleep_for(200ms);
+  EXPECT_EQ(selections_.Read(kClipboard), "before");
+  EXPECT_EQ(selections_.Read(kPrimary), "before");
+}
+
+}  // namespace
