@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstring>
@@ -599,6 +600,28 @@ int CountWindowsTitled(XDisplay* display, std::string_view title) {
     titled += WindowTitle(display, children[i]) == title;
   if (children != nullptr) XFree(children);
   return titled;
+}
+
+void BindKey(XDisplay* display, unsigned long keysym) {
+  int first = 0, last = 0;
+  XDisplayKeycodes(display, &first, &last);
+  int perCode = 0;
+  KeySym* map = XGetKeyboardMapping(display, static_cast<KeyCode>(first),
+                                    last - first + 1, &perCode);
+  if (map == nullptr) throw std::runtime_error("no keyboard mapping");
+  int free = 0;
+  for (int code = last; code >= first && free == 0; --code) {
+    const KeySym* syms = map + (code - first) * perCode;
+    if (std::all_of(syms, syms + perCode,
+                    [](KeySym s) { return s == NoSymbol; })) {
+      free = code;
+    }
+  }
+  XFree(map);
+  if (free == 0) throw std::runtime_error("no free key for a keysym");
+  KeySym sym = keysym;
+  XChangeKeyboardMapping(display, free, 1, &sym, 1);
+  XSync(display, False);
 }
 
 }  // namespace e2e

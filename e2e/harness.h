@@ -237,4 +237,8 @@ class WindowCreations {
 // The top-level windows with this exact title, mapped or not.
 int CountWindowsTitled(XDisplay* display, std::string_view title);
 
+// Puts the keysym (a dead key, say) on a key that had none, so that
+// Window::PressKey can press it.  Throws when no key is free.
+void BindKey(XDisplay* display, unsigned long keysym);
+
 }  // namespace e2e

@@ -159,6 +159,49 @@ TEST_F(QuorvelWindow, AResizedWindowKeeps4To3BetweenBlackBars) {
   }
 }
 
+// Keyboards of many languages have dead keys: an accent, then the space bar
+// (or the accent again) gives the accent itself as a character, and an accent
+// before a letter gives an accented letter, which is no character the program
+// takes.
+class QuorvelDeadKeys : public e2e::QuorvelTest {
+ protected:
+  void SetUp() override {
+    for (unsigned long key : {XK_dead_diaeresis, XK_dead_acute, XK_dead_tilde,
+                              XK_dead_circumflex, XK_dead_grave}) {
+      e2e::BindKey(display_.X(), key);
+    }
+    ASSERT_NO_FATAL_FAILURE(Start(e2e::StandInSplash()));
+    ASSERT_NO_FATAL_FAILURE(WaitForSplash(e2e::kStandInSplashShown));
+    ASSERT_NO_FATAL_FAILURE(GoToMenu());
+  }
+};
+
+TEST_F(QuorvelDeadKeys, GiveTheirAsciiCharactersInLineInput) {
+  window_->Type("a");  // the address prompt of the six-letter encoder
+  window_->PressKey(XK_dead_diaeresis);
+  window_->Type(" ");
+  window_->PressKey(XK_dead_acute);
+  window_->Type(" ");
+  window_->PressKey(XK_dead_tilde);
+  window_->Type(" ");
+  window_->PressKey(XK_dead_circumflex);
+  window_->PressKey(XK_dead_circumflex);
+  window_->PressKey(XK_dead_grave);
+  window_->Type(" 1");
+  window_->PressKey(XK_dead_acute);
+  window_->Type("e2");
+  const std::string expected = "  address: \"'~^`12_";  // and the cursor
+  std::string last;
+  const bool shown = window_->WaitForImage(
+      [&](const Image& image) {
+        last = e2e::ReadTextRow(image, 16, kWhite);
+        return last == expected;
+      },
+      10s);
+  EXPECT_TRUE(shown) << "row 16 reads \"" << last << "\", not \"" << expected
+                     << "\"";
+}
+
 TEST(QuorvelWithoutDisplay, SaysWhyOnStandardErrorAndExitsWithStatus1) {
   e2e::TempDir work;
   e2e::WriteFile(work.Path() / "vesk.gif", e2e::StandInSplash());

@@ -25,6 +25,7 @@
 #include <utility>
 
 #include "platform/scaler.h"
+#include "platform/sdl_start.h"
 
 namespace platform {
 namespace window {
@@ -181,7 +182,8 @@ class VideoSubsystem {
       throw NoDisplay{"SDL has no video driver that shows a window"};
     }
     SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    if (const window::QuickStart quick;
+        SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
       std::string reason = SDL_GetError();
       if (std::getenv("DISPLAY") == nullptr &&
           std::getenv("WAYLAND_DISPLAY") == nullptr) {
