@@ -1,0 +1,130 @@
+// The browser page's host.  The page (shell.html) keeps a queue of the keys
+// the user pressed and draws what this host hands it: the 320x200 screen
+// already turned into RGBA pixels through the palette, which the page scales
+// onto its canvas.  Waiting for a key gives the page its thread back: the
+// wait is a promise that the next key, or a timeout, resolves, so a program
+// left at the menu costs the browser a wake-up a few times a second and
+// nothing in between.
+//
+// Key codes from the page: 0-255 a key with that character, 256 + c the two
+// characters NUL and c (the keys without a character).
+
+#include "web/browser_host.h"
+
+#include <emscripten.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace {
+
+EM_JS(int, PageOpen, (), { return Module.page.open() ? 1 : 0; });
+
+EM_JS(void, PageShow,
+      (const std::uint32_t* rgba, const std::uint8_t* pixels,
+       const std::uint8_t* palette),
+      { Module.page.show(HEAPU8, rgba, pixels, palette); });
+
+EM_JS(int, PageNextKey, (), { return Module.page.nextKey(); });
+
+EM_ASYNC_JS(void, PageWaitForKey, (int milliseconds),
+            { await Module.page.waitForKey(milliseconds); });
+
+EM_JS(void, PageWriteTerminal, (const char* text, int length),
+      { Module.page.writeTerminal(UTF8ToString(text, length)); });
+
+EM_JS(void, PageEnd, (const char* message, int length),
+      { Module.page.end(UTF8ToString(message, length)); });
+
+// The longest wait of an empty key poll.  A key ends the wait at once, so
+// this only bounds how long a poll keeps its caller waiting.
+constexpr int kWaitMs = 250;
+
+class BrowserHost final : public platform::Host {
+ public:
+  void EnterGraphics() override {
+    if (!open_) {
+      if (PageOpen() == 0) {
+        throw platform::NoDisplay{"the page has no canvas to draw on"};
+      }
+      open_ = true;
+    }
+    dirty_ = true;
+  }
+
+  // The page shows a picture only when the program waits, so drawing marks
+  // the screen and the next key poll hands it over.
+  void Changed() override { dirty_ = true; }
+
+  std::string KeyPoll() override {
+    if (std::string key = NextKey(); !key.empty()) return key;
+    if (dirty_) Present();
+    PageWaitForKey(kWaitMs);
+    return NextKey();
+  }
+
+  void WriteTerminal(std::string_view text) override {
+    PageWriteTerminal(text.data(), static_cast<int>(text.size()));
+  }
+
+  // A page has no terminal to type into.
+  std::string ReadTerminalLine() override { return {}; }
+
+  // The last screen stays on the page, under the page's closing words.
+  void Close() override {
+    if (open_ && dirty_) Present();
+    open_ = false;
+  }
+
+ private:
+  static std::string NextKey() {
+    const int code = PageNextKey();
+    if (code < 0) return {};
+    if (code < 256) return std::string(1, static_cast<char>(code));
+    return std::string{'\0', static_cast<char>(code - 256)};
+  }
+
+  void Present() {
+    dirty_ = false;
+    if (!open_ || platform::DisplayMode() != platform::kGraphicsMode) return;
+    const auto palette = platform::Palette();
+    std::array<std::uint32_t, 256> colours;
+    for (std::size_t i = 0; i < colours.size(); ++i) {
+      // Bytes red, green, blue, alpha in memory: little-endian words.
+      colours[i] = 0xFF000000u |
+                   std::uint32_t{Shown(palette[3 * i + 2])} << 16 |
+                   std::uint32_t{Shown(palette[3 * i + 1])} << 8 |
+                   std::uint32_t{Shown(palette[3 * i])};
+    }
+    const auto screen = platform::Screen();
+    for (std::size_t i = 0; i < screen.size(); ++i) {
+      rgba_[i] = colours[screen[i]];
+    }
+    PageShow(rgba_.data(), screen.data(), palette.data());
+  }
+
+  // A 6-bit palette component as the monitor shows it.
+  static std::uint8_t Shown(std::uint8_t sixBit) {
+    const unsigned v = sixBit & 63u;
+    return static_cast<std::uint8_t>((v * 255u + 31u) / 63u);
+  }
+
+  bool open_ = false;
+  bool dirty_ = false;
+  std::array<std::uint32_t, platform::kPixelCount> rgba_{};
+};
+
+}  // namespace
+
+namespace web {
+
+std::unique_ptr<platform::Host> MakeBrowserHost() {
+  return std::make_unique<BrowserHost>();
+}
+
+void ShowEnd(std::string_view message) {
+  PageEnd(message.data(), static_cast<int>(message.size()));
+}
+
+}  // namespace web
