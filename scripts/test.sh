@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what the tests need, builds QUORVEL twice (plain, and with
 # AddressSanitizer and UndefinedBehaviorSanitizer) and runs every test in
-# both builds, builds and checks the Debian package, then fuzzes the picture
-# loader for a bounded time.
+# both builds, builds and checks the Debian package, builds the web page and
+# drives it in headless Chromium, then fuzzes the picture loader for a
+# bounded time.
 #   FUZZ_SECONDS  how long the fuzzer runs (default 60; 0 skips it)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -39,6 +40,10 @@ done
 echo "=== package ==="
 # The Debian package, checked and started unpacked in a temporary root.
 "$root/scripts/check_package.sh" "$root/build" || status=1
+
+echo "=== web page ==="
+# Packages of its own (emscripten, chromium) are installed by the script.
+"$root/scripts/test_web.sh" "$root/build" || status=1
 
 fuzz_seconds="${FUZZ_SECONDS:-60}"
 if [ "$fuzz_seconds" -gt 0 ]; then

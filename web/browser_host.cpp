@@ -7,7 +7,8 @@
 // nothing in between.
 //
 // Key codes from the page: 0-255 a key with that character, 256 + c the two
-// characters NUL and c (the keys without a character).
+// characters NUL and c (the keys without a character, and the paste and copy
+// requests).
 
 #include "web/browser_host.h"
 
@@ -30,6 +31,15 @@ EM_JS(int, PageNextKey, (), { return Module.page.nextKey(); });
 
 EM_ASYNC_JS(void, PageWaitForKey, (int milliseconds),
             { await Module.page.waitForKey(milliseconds); });
+
+EM_JS(int, PagePastedLength, (),
+      { return lengthBytesUTF8(Module.page.pasted()); });
+
+EM_JS(void, PagePasted, (char* out, int size),
+      { stringToUTF8(Module.page.pasted(), out, size); });
+
+EM_JS(void, PageCopy, (const char* text, int length),
+      { Module.page.copy(UTF8ToString(text, length)); });
 
 EM_JS(void, PageWriteTerminal, (const char* text, int length),
       { Module.page.writeTerminal(UTF8ToString(text, length)); });
@@ -70,6 +80,20 @@ class BrowserHost final : public platform::Host {
 
   // A page has no terminal to type into.
   std::string ReadTerminalLine() override { return {}; }
+
+  // The page has one clipboard, and its text comes with the paste request:
+  // the text of the paste event that made it.
+  std::string SelectionText(platform::Selection) override {
+    const int length = PagePastedLength();
+    std::string text(static_cast<std::size_t>(length) + 1, '\0');
+    PagePasted(text.data(), length + 1);
+    text.resize(static_cast<std::size_t>(length));
+    return text;
+  }
+
+  void SetSelections(std::string_view text) override {
+    PageCopy(text.data(), static_cast<int>(text.size()));
+  }
 
   // The last screen stays on the page, under the page's closing words.
   void Close() override {

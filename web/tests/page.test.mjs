@@ -307,6 +307,67 @@ test("keys reach the program as the desktop host spells them", async () => {
   await page.close();
 });
 
+// The clipboard, as another program would set and read it.
+async function setClipboard(page, text) {
+  await page.evaluate((t) => navigator.clipboard.writeText(t), text);
+}
+async function clipboard(page) {
+  return page.evaluate(() => navigator.clipboard.readText());
+}
+async function chord(page, modifier, key) {
+  await page.keyboard.down(modifier);
+  await page.keyboard.press(key);
+  await page.keyboard.up(modifier);
+  await settle(page);
+}
+
+test("Ctrl+V types the clipboard's first line into line input, as keys", async () => {
+  const page = await open();
+  await press(page, "x", "b");
+  await setClipboard(page, "sx\u00e9iopo\nZZZZ");
+  await chord(page, "Control", "KeyV");
+  await press(page, "Enter");
+  const want = reference("xbsxiopo\r");
+  assert.ok(want.rows.includes("  address: 11D9"), want.rows.join("|"));
+  assertSameScreen(await shownScreen(page), want);
+  await page.close();
+});
+
+test("Shift+Insert pastes too, and a paste at the menu is no key", async () => {
+  const page = await open();
+  await press(page, "x");
+  await setClipboard(page, "a");
+  await chord(page, "Control", "KeyV");
+  await chord(page, "Shift", "Insert");
+  assertSameScreen(await shownScreen(page), reference("x"));
+  await press(page, "a");
+  await setClipboard(page, "1234");
+  await chord(page, "Shift", "Insert");
+  await type(page, "\r56\r");
+  assertSameScreen(await shownScreen(page), reference("xa1234\r56\r"));
+  await page.close();
+});
+
+test("Ctrl+C and Ctrl+Insert copy the latest result, and nothing before one", async () => {
+  const page = await open();
+  await press(page, "x");
+  await setClipboard(page, "untouched");
+  await chord(page, "Control", "KeyC");
+  assert.equal(await clipboard(page), "untouched");
+  await press(page, "a");
+  await type(page, "1234\r56\r");
+  await chord(page, "Control", "KeyC");
+  assert.equal(await clipboard(page), "TILPGZ");
+  await press(page, "Enter", "d");
+  await type(page, "TIUPGXAY\r");
+  await press(page, "Enter");
+  await chord(page, "Control", "Insert");
+  assert.equal(await clipboard(page), "9234?78:56");
+  // Copying changes nothing on the screen.
+  assertSameScreen(await shownScreen(page), reference("xa1234\r56\r\rdTIUPGXAY\r\r"));
+  await page.close();
+});
+
 test("E and a key end the program, and the page says so over the last screen", async () => {
   const page = await open();
   await press(page, "x", "e");

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Builds the web page and drives it in headless Chromium against the native
+# build's reference screens.  Usage: scripts/test_web.sh [NATIVE_BUILD]
+# (default build/, which must hold web/reference_screen).
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+native="$(cd "${1:-$root/build}" && pwd)"
+
+"$root/scripts/install_packages.sh" chromium
+command -v npm >/dev/null || "$root/scripts/install_packages.sh" npm
+"$root/scripts/build_web.sh"
+cmake --build "$native" --target reference_screen
+
+cd "$root/web/tests"
+# puppeteer-core as package-lock.json pins it; it brings no browser of its own.
+npm ci --no-audit --no-fund --loglevel=error
+QUORVEL_WEB_BUILD="$root/build-web" \
+  QUORVEL_REFERENCE_SCREEN="$native/web/reference_screen" \
+  CHROMIUM="${CHROMIUM:-$(command -v chromium)}" \
+  node --test page.test.mjs
