@@ -233,10 +233,11 @@ TEST_F(QuorvelClipboard, BeforeAnyResultACopyDoesNothing) {
   selections_.Set(kPrimary, "before");
   CtrlC();
   CtrlInsert();
-  // Once the next command shows, the copies have been handled.
-  window_->Type("b");
-  ASSERT_NO_FATAL_FAILURE(WaitForRows({{17, ""}}, "the decoding screen"));
-  std::this_thread::sleep_for(200ms);
+  // Once the next command shows its results, the copies have been handled.
+  window_->Type("b\r");
+  ASSERT_NO_FATAL_FAILURE(
+      WaitForRows({{16, "  code:"}, {18, "  address:"}, {19, "  value:"}},
+                  "an empty code at B"));
   EXPECT_EQ(selections_.Read(kClipboard), "before");
   EXPECT_EQ(selections_.Read(kPrimary), "before");
 }
