@@ -1,5 +1,7 @@
 // Converting checked items through the code chains, and writing the results.
+#include <array>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -12,13 +14,23 @@ namespace {
 constexpr std::string_view kHexDigits = "0123456789ABCDEF";
 
 // The chains show addresses 0000-7FFF; raw codes show the CPU address.
-void SetTopBit(std::string& address) {
+void SetTopBit(ShortText& address) {
   address[0] = kHexDigits[kHexDigits.find(address[0]) | 8];
 }
 
-void AppendQuoted(std::string& out, std::string_view text) {
+// The code of the conversion's numbers, through the chain for its length.
+ShortText Encode(const Conversion& numbers) {
+  return ShortText(
+      numbers.compare.empty()
+          ? codes::EncodeSixLetter(numbers.address.view(), numbers.value.view())
+          : codes::EncodeEightLetter(numbers.address.view(),
+                                     numbers.value.view(),
+                                     numbers.compare.view()));
+}
+
+void AppendQuoted(std::string& out, const ShortText& text) {
   out += '"';
-  out += text;
+  out += text.view();
   out += '"';
 }
 
@@ -70,20 +82,51 @@ void AppendRomArray(std::string& out, const std::vector<RomHit>& hits) {
   out += ']';
 }
 
-void AppendRaw(std::string& out, const Conversion& conversion) {
-  out += conversion.address;
-  if (!conversion.compare.empty()) {
-    out += '?';
-    out += conversion.compare;
+// A result line of the line, code or raw format, built in place and
+// appended in one piece: it is at most "AAAA?CC:VV = ABCDEFGH\n".
+class ShortLine {
+ public:
+  void Add(std::string_view text) {
+    std::memcpy(chars_.data() + size_, text.data(), text.size());
+    size_ += text.size();
   }
-  out += ':';
-  out += conversion.value;
+  void Add(const ShortText& text) { Add(text.view()); }
+  void Add(char c) { chars_[size_++] = c; }
+  void AppendTo(std::string& out) const { out.append(chars_.data(), size_); }
+
+ private:
+  std::array<char, 32> chars_;
+  std::size_t size_ = 0;
+};
+
+template <typename Out>
+void AddRaw(Out& out, const Conversion& conversion) {
+  out.Add(conversion.address);
+  if (!conversion.compare.empty()) {
+    out.Add('?');
+    out.Add(conversion.compare);
+  }
+  out.Add(':');
+  out.Add(conversion.value);
+}
+
+// std::string with the same Add as ShortLine.
+struct GrowingLine {
+  std::string& text;
+  void Add(const ShortText& piece) { text += piece.view(); }
+  void Add(char c) { text += c; }
+};
+
+void AppendRaw(std::string& out, const Conversion& conversion) {
+  GrowingLine line{out};
+  AddRaw(line, conversion);
 }
 
 void AppendJson(std::string& out, std::string_view typed,
                 const Conversion& conversion, const Origin& origin) {
-  out += "{\"input\":";
-  AppendQuoted(out, typed);
+  out += "{\"input\":\"";
+  out += typed;
+  out += '"';
   out += ",\"code\":";
   AppendQuoted(out, conversion.code);
   out += ",\"address\":";
@@ -108,36 +151,39 @@ void AppendJson(std::string& out, std::string_view typed,
 
 }  // namespace
 
-Conversion Convert(const Item& item) {
+Conversion Convert(const Item& item, Needs needs) {
   Conversion conversion;
   if (item.kind == Item::Kind::kCode) {
     if (item.code.size() == 6) {
-      codes::SixLetterFields fields = codes::DecodeSixLetter(item.code);
-      conversion.code = codes::EncodeSixLetter(fields.address, fields.value);
-      conversion.address = std::move(fields.address);
-      conversion.value = std::move(fields.value);
+      const codes::SixLetterFields fields =
+          codes::DecodeSixLetter(item.code.view());
+      conversion.address = ShortText(fields.address);
+      conversion.value = ShortText(fields.value);
     } else {
-      codes::EightLetterFields fields = codes::DecodeEightLetter(item.code);
-      conversion.code = codes::EncodeEightLetter(fields.address, fields.value,
-                                                 fields.compare);
-      conversion.address = std::move(fields.address);
-      conversion.value = std::move(fields.value);
-      conversion.compare = std::move(fields.compare);
+      const codes::EightLetterFields fields =
+          codes::DecodeEightLetter(item.code.view());
+      conversion.address = ShortText(fields.address);
+      conversion.value = ShortText(fields.value);
+      conversion.compare = ShortText(fields.compare);
+    }
+    if (needs == Needs::kEverything) {
+      conversion.code = Encode(conversion);
+      // Every other bit of the code is read, so the code comes back
+      // unchanged exactly where its letter 3 already carried the flag.
+      conversion.canonical = conversion.code == item.code;
     }
     SetTopBit(conversion.address);
-    // Every other bit of the code is read, so the code comes back unchanged
-    // exactly where its letter 3 already carried the flag.
-    conversion.canonical = conversion.code == item.code;
   } else {
-    conversion.code =
-        item.compare.empty()
-            ? codes::EncodeSixLetter(item.address, item.value)
-            : codes::EncodeEightLetter(item.address, item.value, item.compare);
     conversion.address = item.address;
     conversion.value = item.value;
     conversion.compare = item.compare;
+    conversion.code = Encode(conversion);
   }
   return conversion;
+}
+
+Needs NeedsOf(Format format) {
+  return format == Format::kLine ? Needs::kOtherForm : Needs::kEverything;
 }
 
 std::optional<Format> ParseFormat(std::string_view name) {
@@ -163,35 +209,30 @@ std::string DescribeOrigin(const Origin& origin) {
 void AppendResult(std::string& out, Format format, std::string_view typed,
                   const Item& item, const Conversion& conversion,
                   const Origin& origin, const std::vector<RomHit>* hits) {
-  const bool isCode = item.kind == Item::Kind::kCode;
+  ShortLine line;
   switch (format) {
     case Format::kLine:
-      if (isCode) {
-        out += item.code;
-        out += " = ";
-        AppendRaw(out, conversion);
+      if (item.kind == Item::Kind::kCode) {
+        line.Add(item.code);
+        line.Add(" = ");
+        AddRaw(line, conversion);
       } else {
-        AppendRaw(out, conversion);
-        out += " = ";
-        out += conversion.code;
+        AddRaw(line, conversion);
+        line.Add(" = ");
+        line.Add(conversion.code);
       }
-      out += '\n';
-      if (hits != nullptr) AppendRomLines(out, *hits);
-      return;
-    case Format::kCode:
-      out += conversion.code;
-      out += '\n';
-      return;
-    case Format::kRaw:
-      AppendRaw(out, conversion);
-      out += '\n';
-      return;
+      break;
+    case Format::kCode: line.Add(conversion.code); break;
+    case Format::kRaw: AddRaw(line, conversion); break;
     case Format::kJson:
       AppendJson(out, typed, conversion, origin);
       if (hits != nullptr) AppendRomArray(out, *hits);
       out += "}\n";
       return;
   }
+  line.Add('\n');
+  line.AppendTo(out);
+  if (format == Format::kLine && hits != nullptr) AppendRomLines(out, *hits);
 }
 
 }  // namespace converter

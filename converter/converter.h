@@ -9,6 +9,8 @@
 // CPU address 8000-FFFF: the fifteen address bits a code carries, plus 8000.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -21,15 +23,43 @@ namespace converter {
 // ---------------------------------------------------------------------------
 // Items
 
+// A short text held in place: a code's letters or a hex field, at most eight
+// characters, so that checking and converting an item allocates nothing.
+class ShortText {
+ public:
+  static constexpr std::size_t kCapacity = 8;
+
+  ShortText() = default;
+  // The first kCapacity characters of `text`.
+  explicit ShortText(std::string_view text) {
+    size_ = static_cast<unsigned char>(std::min(text.size(), kCapacity));
+    std::copy_n(text.data(), size_, chars_.data());
+  }
+
+  std::string_view view() const { return {chars_.data(), size_}; }
+  bool empty() const { return size_ == 0; }
+  std::size_t size() const { return size_; }
+  char operator[](std::size_t i) const { return chars_[i]; }
+  char& operator[](std::size_t i) { return chars_[i]; }
+  bool operator==(const ShortText& other) const {
+    return view() == other.view();
+  }
+  bool operator==(std::string_view other) const { return view() == other; }
+
+ private:
+  std::array<char, kCapacity> chars_{};
+  unsigned char size_ = 0;
+};
+
 // An item that passed the checks, in its normalised form: upper case, no
 // dashes, no prefix, fields padded with leading zeros.
 struct Item {
   enum class Kind { kCode, kRaw };
   Kind kind = Kind::kCode;
-  std::string code;     // kCode: the 6 or 8 letters
-  std::string address;  // kRaw: four hex digits, 8000-FFFF
-  std::string value;    // kRaw: two hex digits
-  std::string compare;  // kRaw: two hex digits, or empty for a six-letter code
+  ShortText code;     // kCode: the 6 or 8 letters
+  ShortText address;  // kRaw: four hex digits, 8000-FFFF
+  ShortText value;    // kRaw: two hex digits
+  ShortText compare;  // kRaw: two hex digits, or empty for a six-letter code
 };
 
 // Either an item or the reason it was refused.  The reason starts with the
@@ -58,23 +88,34 @@ std::string ShowItem(std::string_view text, std::size_t fullLength);
 // ---------------------------------------------------------------------------
 // Conversions
 
+// The output formats: ITEM = RESULT, the canonical code, the raw code, or
+// JSON Lines.
+enum class Format { kLine, kCode, kRaw, kJson };
+
 // Both forms of an item, as the code chains give them.
 struct Conversion {
-  std::string code;       // the canonical code: what encoding the numbers gives
-  std::string address;    // four hex digits, 8000-FFFF
-  std::string value;      // two hex digits
-  std::string compare;    // two hex digits, or empty for a six-letter code
+  ShortText code;         // the canonical code: what encoding the numbers gives
+  ShortText address;      // four hex digits, 8000-FFFF
+  ShortText value;        // two hex digits
+  ShortText compare;      // two hex digits, or empty for a six-letter code
   bool canonical = true;  // the item's letter 3 carries the flag for its length
 };
 
-// Runs the item through the code chains: a code is decoded and the numbers
-// encoded again for the canonical code; raw numbers are encoded.
-Conversion Convert(const Item& item);
+// What a conversion needs to give: everything, or only the other form of
+// the item (a code's raw form, a raw code's code), which is all the line
+// format prints and saves a code from being encoded again.
+enum class Needs { kEverything, kOtherForm };
+
+// Runs the item through the code chains: a code is decoded and, for
+// kEverything, its numbers encoded again for the canonical code; raw numbers
+// are encoded.  With kOtherForm a code's conversion has no `code`.
+Conversion Convert(const Item& item, Needs needs = Needs::kEverything);
+
+// What `format` needs of a conversion.
+Needs NeedsOf(Format format);
 
 // ---------------------------------------------------------------------------
 // Output
-
-enum class Format { kLine, kCode, kRaw, kJson };
 
 // "line", "code", "raw" or "json".
 std::optional<Format> ParseFormat(std::string_view name);

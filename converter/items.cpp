@@ -1,28 +1,46 @@
 // Checking items: which characters a code or a raw code may hold, and the
 // message that says what is wrong with one that does not fit.
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <string>
 #include <string_view>
 
+#include "ascii/ascii.h"
 #include "converter/converter.h"
 
 namespace converter {
 namespace {
 
 constexpr std::string_view kCodeAlphabet = "APZLGITYEOXUKSVN";
+constexpr std::string_view kHexDigits = "0123456789ABCDEF";
 
-constexpr char UpperCase(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+// What a byte may be in an item, in either case: one look-up per byte.
+enum ByteKind : unsigned char {
+  kCodeLetter = 1,
+  kHexDigit = 2,
+  kRawSign = 4,  // ':' or '?', which only raw codes hold
+};
+
+constexpr std::array<unsigned char, 256> MakeByteKinds() {
+  std::array<unsigned char, 256> kinds{};
+  for (const char c : kCodeAlphabet) {
+    kinds[static_cast<unsigned char>(c)] |= kCodeLetter;
+    kinds[static_cast<unsigned char>(c - 'A' + 'a')] |= kCodeLetter;
+  }
+  for (const char c : kHexDigits) {
+    kinds[static_cast<unsigned char>(c)] |= kHexDigit;
+    if (c >= 'A') kinds[static_cast<unsigned char>(c - 'A' + 'a')] |= kHexDigit;
+  }
+  kinds[':'] |= kRawSign;
+  kinds['?'] |= kRawSign;
+  return kinds;
 }
 
-constexpr bool IsCodeLetter(char c) {
-  return kCodeAlphabet.find(UpperCase(c)) != std::string_view::npos;
-}
+constexpr std::array<unsigned char, 256> kByteKinds = MakeByteKinds();
 
-constexpr bool IsHexDigit(char c) {
-  const char upper = UpperCase(c);
-  return (upper >= '0' && upper <= '9') || (upper >= 'A' && upper <= 'F');
+constexpr bool Is(char c, ByteKind kind) {
+  return (kByteKinds[static_cast<unsigned char>(c)] & kind) != 0;
 }
 
 constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -63,13 +81,16 @@ Parsed Refuse(std::string_view text, std::size_t fullLength,
 // A raw code's fields start with a '$' or '0x', or a decimal digit, or
 // hold a ':' or '?'; everything else is read as a code.
 bool LooksRaw(std::string_view text) {
-  return text.front() == '$' || IsDigit(text.front()) ||
-         text.find_first_of(":?") != std::string_view::npos;
+  if (text.front() == '$' || IsDigit(text.front())) return true;
+  for (const char c : text) {
+    if (Is(c, kRawSign)) return true;
+  }
+  return false;
 }
 
 Parsed ParseCode(std::string_view text) {
-  std::string letters;
-  letters.reserve(8);
+  char letters[kMaxItemBytes];
+  std::size_t count = 0;
   bool afterLetter = false;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
@@ -82,24 +103,23 @@ Parsed ParseCode(std::string_view text) {
       afterLetter = false;
       continue;
     }
-    if (!IsCodeLetter(c)) {
-      return Refuse(
-          text, text.size(),
-          ShowByte(c) + " (letter " + std::to_string(letters.size() + 1) +
-              ") is not a code letter (" + std::string(kCodeAlphabet) + ")");
+    if (!Is(c, kCodeLetter)) {
+      return Refuse(text, text.size(),
+                    ShowByte(c) + " (letter " + std::to_string(count + 1) +
+                        ") is not a code letter (" +
+                        std::string(kCodeAlphabet) + ")");
     }
-    letters += UpperCase(c);
+    letters[count++] = ascii::Upper(c);
     afterLetter = true;
   }
-  if (letters.size() != 6 && letters.size() != 8) {
-    return Refuse(
-        text, text.size(),
-        "a code has 6 or 8 letters, not " + std::to_string(letters.size()));
+  if (count != 6 && count != 8) {
+    return Refuse(text, text.size(),
+                  "a code has 6 or 8 letters, not " + std::to_string(count));
   }
   Parsed parsed;
   parsed.item.emplace();
   parsed.item->kind = Item::Kind::kCode;
-  parsed.item->code = std::move(letters);
+  parsed.item->code = ShortText({letters, count});
   return parsed;
 }
 
@@ -117,7 +137,7 @@ std::string CheckField(const Field& field) {
   if (field.typed.empty())
     return std::string("the ") + field.name + " is missing";
   for (std::size_t i = 0; i < field.typed.size(); ++i) {
-    if (!IsHexDigit(field.typed[i])) {
+    if (!Is(field.typed[i], kHexDigit)) {
       return ShowByte(field.typed[i]) + " (" + field.digits + " " +
              std::to_string(i + 1) + ") is not a hex digit (0-9, A-F)";
     }
@@ -131,17 +151,20 @@ std::string CheckField(const Field& field) {
 }
 
 // The field's digits in upper case, padded with leading zeros to `width`.
-std::string Padded(std::string_view digits, std::size_t width) {
-  std::string padded(width - digits.size(), '0');
-  for (const char c : digits) padded += UpperCase(c);
-  return padded;
+ShortText Padded(std::string_view digits, std::size_t width) {
+  char padded[ShortText::kCapacity];
+  const std::size_t start = width - digits.size();
+  std::fill_n(padded, start, '0');
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    padded[start + i] = ascii::Upper(digits[i]);
+  }
+  return ShortText({padded, width});
 }
 
 // The CPU address: the top bit set, as a code leaves it to the cartridge.
-std::string CpuAddress(std::string_view digits) {
-  std::string address = Padded(digits, 4);
-  constexpr std::string_view kHex = "0123456789ABCDEF";
-  address[0] = kHex[kHex.find(address[0]) | 8];
+ShortText CpuAddress(std::string_view digits) {
+  ShortText address = Padded(digits, 4);
+  address[0] = kHexDigits[kHexDigits.find(address[0]) | 8];
   return address;
 }
 

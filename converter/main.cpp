@@ -165,7 +165,8 @@ class Converter final : public converter::ItemReader::Sink {
       Refuse(origin, parsed.refusal);
       return;
     }
-    const converter::Conversion conversion = converter::Convert(*parsed.item);
+    const converter::Conversion conversion =
+        converter::Convert(*parsed.item, converter::NeedsOf(format_));
     if (rom_ != nullptr) hits_ = converter::FindInRom(*rom_, conversion);
     converter::AppendResult(out_.buffer(), format_, kept, *parsed.item,
                             conversion, origin,

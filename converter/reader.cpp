@@ -1,4 +1,5 @@
 // Cutting a byte stream into items, one byte class at a time.
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -40,22 +41,23 @@ void ItemReader::Feed(std::string_view bytes, Sink& sink) {
       next = static_cast<const char*>(newline);
       inComment_ = false;
     }
-    const char c = *next++;
-    switch (kByteClasses[static_cast<unsigned char>(c)]) {
-      case ByteClass::kItem:
-        if (length_ < kMaxItemBytes) kept_[length_] = c;
-        ++length_;
-        break;
-      case ByteClass::kSeparator: EndItem(sink); break;
-      case ByteClass::kNewline:
-        EndItem(sink);
-        ++line_;
-        break;
-      case ByteClass::kComment:
-        EndItem(sink);
-        inComment_ = true;
-        break;
+    // A run of item bytes: the start of it is kept, all of it is counted.
+    const char* run = next;
+    while (next != end && kByteClasses[static_cast<unsigned char>(*next)] ==
+                              ByteClass::kItem) {
+      ++next;
     }
+    const auto runLength = static_cast<std::size_t>(next - run);
+    if (length_ < kMaxItemBytes) {
+      std::memcpy(kept_ + length_, run,
+                  std::min(runLength, kMaxItemBytes - length_));
+    }
+    length_ += runLength;
+    if (next == end) return;
+    const ByteClass ending = kByteClasses[static_cast<unsigned char>(*next++)];
+    EndItem(sink);
+    if (ending == ByteClass::kNewline) ++line_;
+    if (ending == ByteClass::kComment) inComment_ = true;
   }
 }
 

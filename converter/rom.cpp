@@ -135,10 +135,11 @@ RomFile ReadRomFile(const std::string& path) {
 }
 
 std::vector<RomHit> FindInRom(const Rom& rom, const Conversion& conversion) {
-  const std::uint64_t inBank = HexNumber(conversion.address) % kBankBytes;
+  const std::uint64_t inBank =
+      HexNumber(conversion.address.view()) % kBankBytes;
   const bool compares = !conversion.compare.empty();
   const auto compare =
-      static_cast<unsigned char>(HexNumber(conversion.compare));
+      static_cast<unsigned char>(HexNumber(conversion.compare.view()));
   std::vector<RomHit> hits;
   for (std::uint64_t bank = 0; bank * kBankBytes + inBank < rom.prg.size();
        ++bank) {

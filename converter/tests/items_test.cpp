@@ -10,6 +10,11 @@
 
 #include "converter/converter.h"
 
+namespace converter {
+// Failures show a short text as text.
+void PrintTo(const ShortText& text, std::ostream* os) { *os << text.view(); }
+}  // namespace converter
+
 namespace {
 
 using converter::Conversion;
@@ -272,7 +277,7 @@ TEST(RoundTrip, EncodingADecodedCodeGivesTheCanonicalCode) {
     ASSERT_EQ(encoded.code, decoded.code) << code;
 
     const Conversion again =
-        converter::Convert(*converter::ParseItem(decoded.code).item);
+        converter::Convert(*converter::ParseItem(decoded.code.view()).item);
     ASSERT_TRUE(again.canonical) << code;
     ASSERT_EQ(again.code, decoded.code) << code;
     ASSERT_EQ(converter::RawForm(again), converter::RawForm(decoded)) << code;
@@ -301,7 +306,7 @@ TEST(RoundTrip, EveryRawSixLetterCodeComesBack) {
     const Conversion encoded =
         converter::Convert(*converter::ParseItem(raw).item);
     const Conversion decoded =
-        converter::Convert(*converter::ParseItem(encoded.code).item);
+        converter::Convert(*converter::ParseItem(encoded.code.view()).item);
     ASSERT_EQ(converter::RawForm(decoded), raw);
     ASSERT_TRUE(decoded.canonical) << raw;
   }
