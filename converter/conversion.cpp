@@ -7,16 +7,12 @@
 
 #include "codes/codes.h"
 #include "converter/converter.h"
+#include "converter/private/hex.h"
 
 namespace converter {
 namespace {
 
-constexpr std::string_view kHexDigits = "0123456789ABCDEF";
-
-// The chains show addresses 0000-7FFF; raw codes show the CPU address.
-void SetTopBit(ShortText& address) {
-  address[0] = kHexDigits[kHexDigits.find(address[0]) | 8];
-}
+using hex::kDigits;
 
 // The code of the conversion's numbers, through the chain for its length.
 ShortText Encode(const Conversion& numbers) {
@@ -42,8 +38,8 @@ void AppendNumber(std::string& out, std::uint64_t number) {
 }
 
 void AppendHexByte(std::string& out, unsigned char byte) {
-  out += kHexDigits[byte >> 4];
-  out += kHexDigits[byte & 0xF];
+  out += kDigits[byte >> 4];
+  out += kDigits[byte & 0xF];
 }
 
 // The offset as at least six hex digits, e.g. 0x0011E9.
@@ -172,7 +168,8 @@ Conversion Convert(const Item& item, Needs needs) {
       // unchanged exactly where its letter 3 already carried the flag.
       conversion.canonical = conversion.code == item.code;
     }
-    SetTopBit(conversion.address);
+    // The chains show addresses 0000-7FFF; raw codes show the CPU address.
+    hex::SetTopBit(conversion.address);
   } else {
     conversion.address = item.address;
     conversion.value = item.value;

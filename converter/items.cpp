@@ -8,12 +8,13 @@
 
 #include "ascii/ascii.h"
 #include "converter/converter.h"
+#include "converter/private/hex.h"
 
 namespace converter {
 namespace {
 
 constexpr std::string_view kCodeAlphabet = "APZLGITYEOXUKSVN";
-constexpr std::string_view kHexDigits = "0123456789ABCDEF";
+using hex::kDigits;
 
 // What a byte may be in an item, in either case: one look-up per byte.
 enum ByteKind : unsigned char {
@@ -28,7 +29,7 @@ constexpr std::array<unsigned char, 256> MakeByteKinds() {
     kinds[static_cast<unsigned char>(c)] |= kCodeLetter;
     kinds[static_cast<unsigned char>(c - 'A' + 'a')] |= kCodeLetter;
   }
-  for (const char c : kHexDigits) {
+  for (const char c : kDigits) {
     kinds[static_cast<unsigned char>(c)] |= kHexDigit;
     if (c >= 'A') kinds[static_cast<unsigned char>(c - 'A' + 'a')] |= kHexDigit;
   }
@@ -164,7 +165,7 @@ ShortText Padded(std::string_view digits, std::size_t width) {
 // The CPU address: the top bit set, as a code leaves it to the cartridge.
 ShortText CpuAddress(std::string_view digits) {
   ShortText address = Padded(digits, 4);
-  address[0] = kHexDigits[kHexDigits.find(address[0]) | 8];
+  hex::SetTopBit(address);
   return address;
 }
 
