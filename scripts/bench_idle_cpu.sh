@@ -17,10 +17,8 @@ build="$root/build"
 
 [ -f "$build/CMakeCache.txt" ] ||
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-if ! out="$(cmake --build "$build" --target quorvel idle_cpu_bench 2>&1)"; then
-  echo "$out" >&2
-  exit 1
-fi
+cmake --build "$build" --target quorvel idle_cpu_bench |
+  { grep -v '^ninja: no work to do\.$' || true; }
 
 bin="$(realpath "${1:-$build/shell/quorvel}")"
 seconds="${2:-10}"

@@ -8,7 +8,9 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 
 cmake -S "$root" -B "$root/build-release" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DQUORVEL_TESTS=OFF >/dev/null
-cmake --build "$root/build-release" --target quorvel
+# Quiet when there is nothing to rebuild; a failed build still stops here.
+cmake --build "$root/build-release" --target quorvel |
+  { grep -v '^ninja: no work to do\.$' || true; }
 
 # The splash picture is read from the current directory.
 cd "$root/assets"
