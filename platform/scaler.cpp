@@ -108,6 +108,11 @@ void Scaler::Resize(int width, int height) {
   const Size enlarged = Prescale(boxW_, boxH_);
   columns_ = Taps(kWidth, enlarged.w, boxW_);
   rows_ = Taps(kHeight, enlarged.h, boxH_);
+  mixedColumns_.clear();
+  for (std::size_t x = 0; x < columns_.size(); ++x) {
+    if (columns_[x].weight != 0) mixedColumns_.push_back(static_cast<int>(x));
+  }
+  mixedColumns_.shrink_to_fit();
   for (auto& row : scaled_) Reallocate(row, static_cast<std::size_t>(boxW_));
   scaledRow_ = {-1, -1};
   Reallocate(black_, static_cast<std::size_t>(width));
@@ -129,10 +134,14 @@ const std::uint32_t* Scaler::ScaledRow(std::span<const std::uint8_t> screen,
   for (int x = 0; x < kWidth; ++x) line[x] = colours[indices[x]];
   line[kWidth] = line[kWidth - 1];
   std::uint32_t* out = scaled_[slot].data();
+  // Every pixel its first tap's colour, then the few pixels whose taps fall
+  // on two screen pixels mixed.
   for (int x = 0; x < boxW_; ++x) {
+    out[x] = line[columns_[static_cast<std::size_t>(x)].first];
+  }
+  for (const int x : mixedColumns_) {
     const Tap t = columns_[static_cast<std::size_t>(x)];
-    const std::uint32_t left = line[t.first];
-    out[x] = t.weight == 0 ? left : Mix(left, line[t.first + 1u], t.weight);
+    out[x] = Mix(line[t.first], line[t.first + 1u], t.weight);
   }
   return out;
 }

@@ -61,8 +61,9 @@ struct Target {
 };
 
 // Draws the screen into whole targets.  Keeps the taps of the last target's
-// size and two rows of work space; a target of another size replaces them,
-// giving back what a larger one held.
+// size, two rows of work space and a row of the bars' pixel, all as wide as
+// the target at most; a target of another size replaces them, giving back
+// what a larger one held.
 class Scaler {
  public:
   // `screen` holds kPixelCount palette indices; `black` is the bars' pixel.
@@ -78,6 +79,7 @@ class Scaler {
   int width_ = 0, height_ = 0;  // the target's size
   int boxX_ = 0, boxY_ = 0, boxW_ = 0, boxH_ = 0;
   std::vector<Tap> columns_, rows_;
+  std::vector<int> mixedColumns_;  // the columns whose taps have a weight
   std::array<std::vector<std::uint32_t>, 2> scaled_;
   std::array<int, 2> scaledRow_{-1, -1};
   std::vector<std::uint32_t> black_;         // a row of the bars' pixel
