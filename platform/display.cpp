@@ -217,6 +217,11 @@ void Fail(std::string message) {
   throw ProgramEnd{std::move(message)};
 }
 
+void FailSystem(std::string reason) {
+  Shutdown();
+  throw SystemFault{std::move(reason)};
+}
+
 void InstallHost(std::unique_ptr<Host> host) {
   auto& d = TheDisplay();
   if (d.host) d.host->Close();

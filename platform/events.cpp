@@ -1,6 +1,9 @@
-// Looks at the window's events during long work, a few times a frame at most.
+// Looks at the window's events during long work, a few times a frame at most,
+// and turns the signals that ask the program to stop into its ordinary end.
+#include <signal.h>
 #include <time.h>
 
+#include <csignal>
 #include <cstdint>
 
 #include "platform/platform.h"
@@ -23,7 +26,27 @@ std::int64_t CoarseNowNs() {
   return std::int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec;
 }
 
+// Set by the handler of SIGINT and SIGTERM.  A signal handler can reach
+// nothing else, so this is the one piece of state outside the display.
+volatile std::sig_atomic_t stopRequested = 0;
+
+extern "C" void OnStopSignal(int) { stopRequested = 1; }
+
 }  // namespace
+
+void HandleSignals() {
+  struct sigaction stop {};
+  stop.sa_handler = OnStopSignal;
+  sigemptyset(&stop.sa_mask);
+  // No SA_RESTART: a read waiting on a pipe returns, and its loop looks.
+  stop.sa_flags = 0;
+  sigaction(SIGINT, &stop, nullptr);
+  sigaction(SIGTERM, &stop, nullptr);
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGPIPE, &ignore, nullptr);
+}
 
 void AttendEvents() {
   detail::Display& d = detail::TheDisplay();
@@ -38,8 +61,13 @@ void AttendEvents() {
 namespace detail {
 
 void LookAtEvents() {
+  EndIfStopRequested();
   Display& d = TheDisplay();
   if (d.host) d.host->AttendEvents();
+}
+
+void EndIfStopRequested() {
+  if (stopRequested != 0) End();
 }
 
 }  // namespace detail

@@ -24,7 +24,12 @@ bool IsPrintable(const std::string& key) {
 // One poll of the host: a key, a request or "".
 std::string PollHost() {
   auto& d = TheDisplay();
-  return d.host ? d.host->KeyPoll() : std::string();
+  detail::EndIfStopRequested();
+  if (!d.host) return {};
+  std::string key = d.host->KeyPoll();
+  // A signal that came during the host's wait.
+  detail::EndIfStopRequested();
+  return key;
 }
 
 // Carries out a copy request: the copy text, when there is one, goes to both

@@ -47,6 +47,22 @@ struct NoDisplay {
   std::string reason;
 };
 
+// A fault outside the program and its input (memory exhausted, a standard
+// output that takes no more text): main() reports the reason on standard
+// error and exits with status 1.
+struct SystemFault {
+  std::string reason;
+};
+// Closes the window and puts the display back as End does, then throws the
+// SystemFault.
+[[noreturn]] void FailSystem(std::string reason);
+
+// Called by main() first of all.  SIGINT and SIGTERM then end the program as
+// closing the window does (status 0), as soon as it next waits for a key or
+// attends to events; SIGPIPE is ignored, so a write to a closed pipe fails
+// with an error instead of killing the program.
+void HandleSignals();
+
 // ---------------------------------------------------------------------------
 // Display.
 
@@ -203,8 +219,8 @@ class File {
 
 // Called often by work that runs long without waiting for a key (decoding a
 // picture, waiting on a pipe).  Every few milliseconds it lets the host read
-// the window's events, so that closing the window or a request to stop ends
-// the program (a ProgramEnd) as it would at a key poll.  Between those looks
+// the window's events, so that closing the window or a request to stop (a
+// signal) ends the program as it would at a key poll.  Between those looks
 // it only reads a cheap clock.
 void AttendEvents();
 

@@ -44,6 +44,9 @@ void Touch();
 // rate limit), for a wait that has just taken a while.
 void LookAtEvents();
 
+// Ends the program (End) when a signal has asked it to stop.
+void EndIfStopRequested();
+
 // Draws one character cell (row 1-25, column 1-40) in colour 15 on 0.
 void DrawCell(int row, int column, unsigned char c);
 // Puts one character at the cursor, wrapping and scrolling as needed.
