@@ -15,10 +15,14 @@
 
 #include <SDL.h>
 
+#include "platform/x11_watch.h"
+
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <iostream>
 #include <optional>
@@ -163,8 +167,8 @@ class VideoSubsystem {
  public:
   VideoSubsystem() {
     // Behave as an ordinary desktop program: leave the compositor and the
-    // screen saver alone, and let Ctrl+C and SIGTERM end the process as they
-    // do any other.
+    // screen saver alone.  SIGINT and SIGTERM are the program's own (see
+    // HandleSignals), not SDL's.
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -229,9 +233,11 @@ std::optional<window::PixelLayout> DirectLayout(const SDL_PixelFormat& f) {
 }
 
 // Everything that lives while the window is open, released in reverse order
-// of the members: the drawing state, window, video subsystem.
+// of the members: the drawing state, window, the wait for its errors,
+// video subsystem.
 struct OpenWindow {
   VideoSubsystem video;
+  x11::Settle settle;
   WindowPtr window;
   window::Scaler scaler;
   // For a window surface of another pixel format only: the picture drawn
@@ -302,8 +308,20 @@ class WindowHost final : public Host {
   }
 
   void WriteTerminal(std::string_view text) override {
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
+    // A message that cannot be written (a closed pipe, a full disk) must not
+    // pass for one that was.
+    errno = 0;
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() ||
+        std::fflush(stdout) != 0) {
+      const int error = errno;
+      std::clearerr(stdout);
+      FailSystem("cannot write to standard output: " +
+                 std::string(error != 0 ? std::strerror(error) : "failed"));
+    }
+  }
+
+  void AttendEvents() override {
+    if (open_) DrainEvents();
   }
 
   std::string ReadTerminalLine() override {
@@ -349,16 +367,19 @@ class WindowHost final : public Host {
     if (SDL_GetWindowSurface(w->window.get()) == nullptr) {
       NoWindow("no surface to draw the window in");
     }
+    x11::Watch(w->window.get());
     SDL_ShowWindow(w->window.get());
     open_ = std::move(w);
     SDL_StartTextInput();
     lastPresent_ = SDL_GetTicks() - kFrameMs;
   }
 
-  // Reads every waiting event without blocking.
+  // Reads every waiting event without blocking.  A window destroyed by
+  // another client ends the program as a close does.
   void DrainEvents() {
     SDL_Event event;
     while (SDL_PollEvent(&event) == 1) Handle(event);
+    if (x11::WindowLost()) End();
   }
 
   void Handle(const SDL_Event& event) {
@@ -375,6 +396,7 @@ class WindowHost final : public Host {
           default: break;
         }
         break;
+      case SDL_SYSWMEVENT: x11::Look(*event.syswm.msg); break;
       case SDL_KEYDOWN: {
         const SDL_Keysym& k = event.key.keysym;
         const bool enter = k.sym == SDLK_RETURN || k.sym == SDLK_KP_ENTER;
