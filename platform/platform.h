@@ -63,6 +63,12 @@ struct SystemFault {
 // with an error instead of killing the program.
 void HandleSignals();
 
+// Called by main() first of all too: memory is put aside, and when an
+// allocation fails it is given up so that the std::bad_alloc can unwind to
+// main() (which ends with FailSystem).  When not even that is possible, the
+// process writes "quorvel: out of memory" and ends at once with status 1.
+void KeepMemoryForTheWayOut();
+
 // ---------------------------------------------------------------------------
 // Display.
 

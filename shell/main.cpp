@@ -13,6 +13,7 @@
 
 int main() {
   platform::HandleSignals();
+  platform::KeepMemoryForTheWayOut();
   try {
     try {
       platform::InstallHost(platform::MakeWindowHost());
