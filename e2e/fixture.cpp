@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 
@@ -84,6 +86,11 @@ std::string Differences(const Image& window, const Screen& expected,
                         const ShownColours& colours, int y0, int y1) {
   return DifferencesIn(window, expected, y0, y1,
                        [&](std::uint8_t index) { return colours[index]; });
+}
+
+std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 std::vector<std::uint8_t> StandInSplash() {

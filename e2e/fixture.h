@@ -55,6 +55,8 @@ struct DecodedPicture {
 };
 DecodedPicture DecodeHeadless(const std::vector<std::uint8_t>& gif);
 
+std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& file);
+
 // quorvel on a virtual display of its own.  Start it from a test (wrapped in
 // ASSERT_NO_FATAL_FAILURE), or from SetUp of a derived fixture.
 class QuorvelTest : public ::testing::Test {

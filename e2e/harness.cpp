@@ -10,6 +10,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -120,9 +121,11 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
 
 // Runs the program with its output in the two files; returns the child's pid.
 // Only async-signal-safe calls happen between fork and exec.
+// `stdoutFd`, when given, is the child's standard output instead of the file;
+// `addressSpace`, when not 0, limits the child's address space (bytes).
 pid_t Spawn(std::vector<std::string> argv, std::vector<std::string> env,
             const fs::path& workDir, const fs::path& out, const fs::path& err,
-            int keepFd = -1) {
+            int keepFd = -1, int stdoutFd = -1, std::size_t addressSpace = 0) {
   auto args = Pointers(argv);
   auto envp = Pointers(env);
   const std::string dir = workDir.string();
@@ -132,8 +135,12 @@ pid_t Spawn(std::vector<std::string> argv, std::vector<std::string> env,
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
     if (keepFd >= 0) fcntl(keepFd, F_SETFD, 0);  // survives the exec
+    // The signals the test process ignores stay ignored across an exec.
+    signal(SIGPIPE, SIG_DFL);
     const int in = open("/dev/null", O_RDONLY);
-    const int o = open(outName.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int o = stdoutFd >= 0 ? fcntl(stdoutFd, F_DUPFD_CLOEXEC, 3)
+                                : open(outName.c_str(),
+                                       O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int e = open(errName.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (in < 0 || o < 0 || e < 0) _exit(126);
     dup2(in, 0);
@@ -142,6 +149,10 @@ pid_t Spawn(std::vector<std::string> argv, std::vector<std::string> env,
     for (int fd : {in, o, e})
       if (fd > 2) close(fd);
     if (chdir(dir.c_str()) != 0) _exit(126);
+    if (addressSpace != 0) {
+      const rlimit limit{addressSpace, addressSpace};
+      if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
+    }
     execvpe(args[0], args.data(), envp.data());
     const char message[] = "exec failed\n";
     [[maybe_unused]] auto n = write(2, message, sizeof message - 1);
@@ -178,16 +189,18 @@ std::ostream& operator<<(std::ostream& out, const ExitStatus& status) {
 
 Program::Program(const std::string& executable, const fs::path& workDir,
                  const std::vector<std::pair<std::string, std::string>>& setEnv,
-                 const std::vector<std::string>& unsetEnv) {
-  pid_ = Spawn({executable}, ChildEnvironment(setEnv, unsetEnv), workDir,
-               logs_.Path() / "stdout", logs_.Path() / "stderr");
-}
+                 const std::vector<std::string>& unsetEnv,
+                 const ProgramLimits& limits)
+    : Program(std::vector<std::string>{executable}, workDir, setEnv, unsetEnv,
+              limits) {}
 
 Program::Program(const std::vector<std::string>& argv, const fs::path& workDir,
                  const std::vector<std::pair<std::string, std::string>>& setEnv,
-                 const std::vector<std::string>& unsetEnv) {
+                 const std::vector<std::string>& unsetEnv,
+                 const ProgramLimits& limits) {
   pid_ = Spawn(argv, ChildEnvironment(setEnv, unsetEnv), workDir,
-               logs_.Path() / "stdout", logs_.Path() / "stderr");
+               logs_.Path() / "stdout", logs_.Path() / "stderr", -1,
+               limits.stdoutFd, limits.addressSpace);
 }
 
 Program::~Program() { Kill(); }
@@ -245,12 +258,13 @@ std::vector<std::pair<std::string, std::string>> QuorvelEnvironment() {
 
 std::unique_ptr<Program> LaunchQuorvel(const VirtualDisplay& display,
                                        const fs::path& workDir,
-                                       const std::string& executable) {
+                                       const std::string& executable,
+                                       const ProgramLimits& limits) {
   auto env = QuorvelEnvironment();
   env.emplace_back("DISPLAY", display.Name());
   return std::make_unique<Program>(
       executable, workDir, env,
-      std::vector<std::string>{"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
+      std::vector<std::string>{"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}, limits);
 }
 
 // ---------------------------------------------------------------------------
@@ -298,6 +312,7 @@ VirtualDisplay::VirtualDisplay(int width, int height) {
 }
 
 VirtualDisplay::~VirtualDisplay() {
+  if (pid_ < 0) return;
   if (display_ != nullptr) XCloseDisplay(display_);
   kill(pid_, SIGTERM);
   int status = 0;
@@ -305,6 +320,18 @@ VirtualDisplay::~VirtualDisplay() {
     kill(pid_, SIGKILL);
     waitpid(pid_, &status, 0);
   }
+}
+
+void VirtualDisplay::Kill() {
+  if (pid_ < 0) return;
+  // Our own connection first, while the server can still answer: Xlib ends
+  // a process whose connection breaks.
+  XCloseDisplay(display_);
+  display_ = nullptr;
+  kill(pid_, SIGKILL);
+  int status = 0;
+  waitpid(pid_, &status, 0);
+  pid_ = -1;
 }
 
 // ---------------------------------------------------------------------------
@@ -564,6 +591,11 @@ void Window::SendDeleteWindow() const {
       static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
   event.xclient.data.l[1] = CurrentTime;
   XSendEvent(display_, id_, False, NoEventMask, &event);
+  XSync(display_, False);
+}
+
+void Window::Destroy() const {
+  XDestroyWindow(display_, id_);
   XSync(display_, False);
 }
 

@@ -67,7 +67,11 @@ class VirtualDisplay {
   VirtualDisplay& operator=(const VirtualDisplay&) = delete;
 
   const std::string& Name() const { return name_; }  // ":N"
+  // Null once the server is killed.
   XDisplay* X() const { return display_; }
+  // Ends the server at once, as a crash would (our connection is closed
+  // first).  Nothing may use the display afterwards.
+  void Kill();
 
  private:
   TempDir logs_;
@@ -85,6 +89,14 @@ struct ExitStatus {
 std::ostream& operator<<(std::ostream& out, const ExitStatus& status);
 inline ExitStatus ExitedWith(int code) { return {true, code}; }
 
+// What a child gets instead of the usual: a standard output of the caller's
+// (a descriptor, left open here), a limit on its address space in bytes (0:
+// none).
+struct ProgramLimits {
+  int stdoutFd = -1;
+  std::size_t addressSpace = 0;
+};
+
 // A child process with standard input from /dev/null and its output kept in
 // files.  Still running at the end, it is killed.
 class Program {
@@ -92,12 +104,14 @@ class Program {
   // `unset` names environment variables the child does not get.
   Program(const std::string& executable, const std::filesystem::path& workDir,
           const std::vector<std::pair<std::string, std::string>>& setEnv,
-          const std::vector<std::string>& unsetEnv = {});
+          const std::vector<std::string>& unsetEnv = {},
+          const ProgramLimits& limits = {});
   // The same with arguments: argv[0] is the executable, found on PATH.
   Program(const std::vector<std::string>& argv,
           const std::filesystem::path& workDir,
           const std::vector<std::pair<std::string, std::string>>& setEnv,
-          const std::vector<std::string>& unsetEnv = {});
+          const std::vector<std::string>& unsetEnv = {},
+          const ProgramLimits& limits = {});
   ~Program();
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
@@ -125,10 +139,11 @@ std::string QuorvelPath();
 std::vector<std::pair<std::string, std::string>> QuorvelEnvironment();
 
 // Starts quorvel (this build's, or another one) on the display in the
-// working folder (no Wayland, so SDL takes the X server).
+// working folder (no Wayland, so SDL takes the X server), with the limits.
 std::unique_ptr<Program> LaunchQuorvel(
     const VirtualDisplay& display, const std::filesystem::path& workDir,
-    const std::string& executable = QuorvelPath());
+    const std::string& executable = QuorvelPath(),
+    const ProgramLimits& limits = {});
 
 struct Rgb {
   std::uint8_t r = 0, g = 0, b = 0;
@@ -211,6 +226,8 @@ class Window {
   void Type(std::string_view text) const;
   // What a window manager sends for its close button.
   void SendDeleteWindow() const;
+  // The window destroyed by this client, as another program could do it.
+  void Destroy() const;
 
  private:
   XDisplay* display_;

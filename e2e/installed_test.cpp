@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -59,11 +58,6 @@ fs::path FindCommand(const fs::path& root, const std::string& command) {
   return {};
 }
 
-std::vector<std::uint8_t> ReadBytes(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 using InstalledQuorvel = e2e::QuorvelTest;
 
 TEST_F(InstalledQuorvel, StartsFromItsDesktopEntryOnTheSplashThenTheMenu) {
@@ -89,7 +83,7 @@ TEST_F(InstalledQuorvel, StartsFromItsDesktopEntryOnTheSplashThenTheMenu) {
   ASSERT_FALSE(program.empty())
       << "Exec=" << keys["Exec"] << " is not in " << root;
   const fs::path folder = InRoot(root, keys["Path"]);
-  const std::vector<std::uint8_t> gif = ReadBytes(folder / "vesk.gif");
+  const std::vector<std::uint8_t> gif = e2e::ReadBytes(folder / "vesk.gif");
   ASSERT_FALSE(gif.empty()) << "no splash picture in Path=" << keys["Path"];
   const e2e::DecodedPicture picture = e2e::DecodeHeadless(gif);
   ASSERT_FALSE(HasFailure());

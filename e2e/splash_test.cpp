@@ -8,16 +8,12 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "e2e/fixture.h"
 #include "e2e/harness.h"
-#include "picture/picture.h"
-#include "platform/headless.h"
 #include "platform/platform.h"
 
 namespace {
@@ -27,15 +23,10 @@ using namespace std::chrono_literals;
 using e2e::Image;
 using e2e::Screen;
 
-std::vector<std::uint8_t> ReadBytes(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 using QuorvelSplash = e2e::QuorvelTest;
 
 TEST_F(QuorvelSplash, ShowsTheBundledPictureInItsOwnColoursThenTheMenu) {
-  const std::vector<std::uint8_t> gif = ReadBytes(QUORVEL_SPLASH_GIF);
+  const std::vector<std::uint8_t> gif = e2e::ReadBytes(QUORVEL_SPLASH_GIF);
   ASSERT_GE(gif.size(), 13u + 768u) << QUORVEL_SPLASH_GIF;
   ASSERT_EQ(gif[10] & 0x87, 0x87) << "no 256-entry global colour map";
   const e2e::DecodedPicture picture = e2e::DecodeHeadless(gif);
