@@ -22,7 +22,9 @@ constexpr int kCallsPerClockRead = 8;
 // millisecond-scale resolution is all the interval needs.
 std::int64_t CoarseNowNs() {
   timespec t{};
-  clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
+  if (clock_gettime(CLOCK_MONOTONIC_COARSE, &t) != 0) {
+    clock_gettime(CLOCK_MONOTONIC, &t);  // a system without the coarse clock
+  }
   return std::int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec;
 }
 
