@@ -153,6 +153,30 @@ TEST_F(QuorvelClipboard, OutsideLineInputAPasteChangesNothing) {
   EXPECT_TRUE(program_->Running());
 }
 
+TEST_F(QuorvelClipboard, APasteDoesNotEndAResultScreen) {
+  selections_.Set(kClipboard, "x");
+  selections_.Set(kPrimary, "y");
+  window_->Type("a1234\r56\r");
+  ASSERT_NO_FATAL_FAILURE(WaitForRows({{19, "  code: TILPGZ"}}, "the result"));
+  const Image before = SettledCapture();
+  CtrlV();
+  ShiftInsert();  // not the Insert key, which would end the screen
+  window_->MiddleClick();
+  std::this_thread::sleep_for(300ms);
+  EXPECT_TRUE(SameScreen(SettledCapture(), before))
+      << "the result screen changed";
+  // A key still ends it: the menu's bars come back over the result.
+  window_->Type(" ");
+  std::string last;
+  const bool menu = window_->WaitForImage(
+      [&](const Image& image) {
+        last = e2e::Differences(image, e2e::ExpectedMenu(), 0, 110);
+        return last.empty();
+      },
+      10s);
+  EXPECT_TRUE(menu) << "no menu after the key: " << last;
+}
+
 struct CopyCase {
   const char* name;
   const char* typed;  // the command and its fields

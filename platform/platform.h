@@ -152,8 +152,10 @@ std::string LineInput(std::string_view prompt, bool questionMark);
 // Clipboard.  The user pastes with Ctrl+V or Shift+Insert (the clipboard) or
 // a middle click (the primary selection), and copies with Ctrl+C or
 // Ctrl+Insert.  A host reports these among the keys as the request texts
-// below; the platform then asks the host for the text to paste, or hands it
-// the text to copy.
+// below; the platform then asks the host for the text to paste (only while
+// line input is in hand, right after it took the request), or hands it the
+// text to copy.  A host that gets the pasted text with the event itself, as
+// a browser page does, keeps it for that question.
 
 // The two selections of a desktop: the clipboard proper, and the primary
 // selection that selecting text sets and a middle click pastes.
