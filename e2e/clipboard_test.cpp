@@ -252,6 +252,19 @@ INSTANTIATE_TEST_SUITE_P(Table, QuorvelCopy,
                            return std::string(info.param.name);
                          });
 
+TEST_F(QuorvelClipboard, ACopiedCodePastesBackIntoTheDecodingScreen) {
+  window_->Type("a1234\r56\r");
+  ASSERT_NO_FATAL_FAILURE(WaitForRows({{19, "  code: TILPGZ"}}, "the result"));
+  CtrlC();
+  ASSERT_TRUE(selections_.WaitFor(kClipboard, "TILPGZ", 5s));
+  window_->Type(" b");
+  CtrlV();
+  window_->Type("\r");
+  ASSERT_NO_FATAL_FAILURE(WaitForRows(
+      {{16, "  code: TILPGZ"}, {18, "  address: 1234"}, {19, "  value: 56"}},
+      "the copied code pasted at B"));
+}
+
 TEST_F(QuorvelClipboard, BeforeAnyResultACopyDoesNothing) {
   selections_.Set(kClipboard, "before");
   selections_.Set(kPrimary, "before");
