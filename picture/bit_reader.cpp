@@ -6,10 +6,10 @@
 
 namespace picture::detail {
 
-void SubBlockReader::Refill(std::uint64_t& position) {
+void SubBlockReader::Refill(std::int64_t& position) {
   // What is left moves to the front, with the partly read byte.
-  const std::size_t from = position >> 3;
-  const std::size_t dataBytes = (dataBits_ + 7) >> 3;
+  const auto from = static_cast<std::size_t>(position >> 3);
+  const auto dataBytes = static_cast<std::size_t>(dataBits_ >> 3);
   std::memmove(window_.data(), window_.data() + from, dataBytes - from);
   std::size_t size = dataBytes - from;
   position &= 7;
@@ -27,19 +27,17 @@ void SubBlockReader::Refill(std::uint64_t& position) {
     file_->Read(std::span(window_.data() + size, length));
     size += length;
   }
-  dataBits_ = std::uint64_t{size} * 8;
+  dataBits_ = static_cast<std::int64_t>(size) * 8;
   std::fill_n(window_.data() + size, kLoadSlack, std::uint8_t{0});
 }
 
-SubBlockReader::Batch SubBlockReader::Next(std::uint64_t position, int width) {
+SubBlockReader::Batch SubBlockReader::Next(std::int64_t position, int width) {
   if (!ended_ && dataBits_ - position < kRefillBelowBits) Refill(position);
-  const std::uint64_t left = dataBits_ - position;
-  const auto codes = static_cast<int>(left / kMaxCodeWidth);
-  if (codes > 0) return {position, codes};
-  // The data has ended: one code at a time, while its bits are there.
-  if (left < static_cast<std::uint64_t>(width))
-    platform::Fail("Illegal function call");
-  return {position, 1};
+  if (dataBits_ - position >= 2 * kMaxCodeWidth)
+    return {position, dataBits_ - kMaxCodeWidth};
+  // Near the end of the data: one code at a time, while its bits are there.
+  if (dataBits_ - position < width) platform::Fail("Illegal function call");
+  return {position, position};
 }
 
 }  // namespace picture::detail

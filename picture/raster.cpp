@@ -22,7 +22,8 @@
 namespace picture {
 
 std::unique_ptr<LzwTables> MakeLzwTables() {
-  // Default-initialised, so not cleared (see LzwTables).
+  // Default-initialised: the stack is not cleared, and the table is made by
+  // the decoder once it knows the first free code.
   return std::unique_ptr<LzwTables>(new LzwTables);
 }
 
@@ -37,7 +38,26 @@ using detail::kTableSize;
 constexpr int kClearAhead = 64;
 
 // A slot never written: the table starts all 0.
-constexpr Entry kNeverWritten{};
+constexpr Entry kNeverWritten{0, detail::kNotFixed};
+
+// The table's slots: at first room for the one-pixel strings and a few
+// hundred codes, then four times as many at a time, up to all codes and the
+// spare slot.
+constexpr int kFirstTableRoom = 512;
+constexpr int kTableGrowth = 16;
+constexpr int kTableSlots = kTableSize + 1;
+
+// Room for at least `slots` slots, keeping the first `kept`.
+[[gnu::noinline]] Entry* GrowTable(LzwTables& tables, int slots, int kept) {
+  int capacity = std::max(tables.capacity, kFirstTableRoom);
+  while (capacity < slots) capacity *= kTableGrowth;
+  capacity = std::min(capacity, kTableSlots);
+  std::unique_ptr<Entry[]> entries(new Entry[capacity]);
+  if (kept > 0) std::copy_n(tables.entries.get(), kept, entries.get());
+  tables.entries = std::move(entries);
+  tables.capacity = capacity;
+  return tables.entries.get();
+}
 
 }  // namespace
 
@@ -67,7 +87,7 @@ void DecodeRaster(platform::File file, std::unique_ptr<LzwTables> tables,
   // holding the screen's colour; they land on pixels not drawn yet.
   const std::uint64_t fill = 0x0101010101010101u * background;
 
-  Entry* const table = tables->entries.data();
+  Entry* table = GrowTable(*tables, firstFreeCode + kClearAhead, 0);
   std::uint8_t* const stack = tables->stack.data();
   std::uint8_t* const stackTop = stack + kTableSize;
   // The one-pixel strings: every code below the first free code (the clear
@@ -75,14 +95,17 @@ void DecodeRaster(platform::File file, std::unique_ptr<LzwTables> tables,
   // its own pixel.
   for (int code = 0; code < firstFreeCode; ++code)
     table[code] = detail::RootEntry(code, fill);
+  // The clear and end codes go the slow way, where they are told apart.
+  table[clearCode].SetNotFixed();
+  table[endCode].SetNotFixed();
   // Slots from `ready` on have never been written; the slot of the next free
   // code always lies below it.
   int ready = firstFreeCode;
 
   detail::SubBlockReader reader(file);
   const std::uint8_t* const data = reader.data();
-  std::uint64_t position = 0;
-  int codesInBatch = 0;
+  std::int64_t position = 0;
+  std::int64_t safeEnd = -1;
 
   // Taken once: taking it marks the screen as changed.
   detail::RowWalk rows(image, platform::PixelMemory().data());
@@ -97,7 +120,8 @@ void DecodeRaster(platform::File file, std::unique_ptr<LzwTables> tables,
   int attendAbove = 0;
   const auto prepare = [&]() QUORVEL_ALWAYS_INLINE_LAMBDA {
     if (nextFreeCode >= ready) {
-      const int end = std::min(ready + kClearAhead, kTableSize + 1);
+      const int end = std::min(ready + kClearAhead, kTableSlots);
+      if (end > tables->capacity) table = GrowTable(*tables, end, ready);
       std::fill(table + ready, table + end, kNeverWritten);
       ready = end;
     }
@@ -117,12 +141,11 @@ void DecodeRaster(platform::File file, std::unique_ptr<LzwTables> tables,
   prepare();
 
   const auto takeCode = [&]() QUORVEL_ALWAYS_INLINE_LAMBDA {
-    if (codesInBatch == 0) [[unlikely]] {
+    if (position > safeEnd) [[unlikely]] {
       const auto batch = reader.Next(position, width);
       position = batch.position;
-      codesInBatch = batch.codes;
+      safeEnd = batch.safeEnd;
     }
-    --codesInBatch;
     return detail::ReadCode(data, position, width, mask);
   };
 
@@ -134,85 +157,91 @@ void DecodeRaster(platform::File file, std::unique_ptr<LzwTables> tables,
       attend();
   };
 
-  int previousCode = 0;
-  std::uint8_t previousFirst = 0;
+  unsigned previousCode = 0;
   Entry previous = table[0];
 
   for (;;) {
     const int code = takeCode();
-    if (static_cast<unsigned>(code - clearCode) < 2) [[unlikely]] {
-      if (code == endCode) break;
-      nextFreeCode = firstFreeCode;
-      width = startWidth;
-      mask = startMask;
-      growAbove = startGrowAbove;
-      prepare();
-      // The code after a clear is a pixel whatever its value, and adds no
-      // table entry.  When it is a code of the table, the strings built on
-      // it go through slots not written since the clear: not fixed.
-      const int pixel = takeCode();
-      previousCode = pixel;
-      previousFirst = static_cast<std::uint8_t>(pixel);
-      cursor.Put(pixel);
-      if (pixel == endCode) break;
-      previous = pixel < firstFreeCode ? table[pixel] : kNeverWritten;
-    } else {
-      // Beyond the next free code nothing can be decoded: decoding ends
-      // quietly, and what is drawn stays.
-      if (code > nextFreeCode) [[unlikely]]
-        break;
-      // The next free code is the previous string followed by its own
-      // first pixel: the very entry this code adds.
-      const bool isNext = code == nextFreeCode;
-      const Entry stored = table[code];
-      const Entry made = detail::Extend(
-          previous, previousCode, isNext ? previousFirst : stored.first, fill);
-      const Entry current = isNext ? made : stored;
-      if (current.length == detail::kNotFixed) [[unlikely]] {
-        // Unwound through the table onto the stack, before the entry is
-        // added: the walk may go through the next free code's slot.
-        std::uint8_t* top = stackTop;
-        int walked = code;
-        if (isNext) {
-          walked = previousCode;
-          *--top = previousFirst;
-        }
-        while (walked >= firstFreeCode) {
-          // A well-formed string pushes at most 4094 entries; a malformed
-          // stream can make the table refer to itself (stale entries after
-          // a clear), and such a walk would never end.  It is cut before the
-          // stack is full and ends decoding quietly, drawing nothing of that
-          // code, like a code above the next free code.
-          if (top == stack + 1) [[unlikely]]
-            return;
-          const Entry& slot = walked < ready ? table[walked] : kNeverWritten;
-          *--top = slot.suffix;
-          walked = slot.prefix;
-        }
-        const auto first = static_cast<std::uint8_t>(walked);
-        *--top = first;
-        cursor.PutEach(top, static_cast<std::size_t>(stackTop - top));
-        addEntry(detail::Extend(previous, previousCode, first, fill));
-        previousFirst = first;
-      } else {
-        addEntry(made);
-        const std::int64_t length = current.length;
-        if (cursor.x + std::max<std::int64_t>(length, 8) <= cursor.fastEnd)
-            [[likely]] {
-          detail::WriteString(cursor.row + cursor.x, table, current);
-          cursor.Skip(length);
-        } else {
-          detail::WriteString(stack, table, current);
-          cursor.PutEach(stack, static_cast<std::size_t>(length));
-        }
-        previousFirst = current.first;
+    // Beyond the next free code nothing can be decoded: decoding ends
+    // quietly, and what is drawn stays.
+    if (code > nextFreeCode) [[unlikely]]
+      break;
+    // The next free code is the previous string followed by its own first
+    // pixel: the very entry this code adds.
+    const bool isNext = code == nextFreeCode;
+    const Entry stored = table[code];
+    const Entry made =
+        detail::Extend(previous, previousCode,
+                       isNext ? previous.first() : stored.first(), background);
+    Entry current = isNext ? made : stored;
+    const std::int64_t length = current.length();
+    // Strings not fixed have lengths that never fit.
+    if (cursor.x + std::max<std::int64_t>(length, 8) <= cursor.fastEnd)
+        [[likely]] {
+      addEntry(made);
+      detail::WriteString(cursor.row + cursor.x, table, current);
+      cursor.x += length;
+      if (cursor.x == cursor.rightEdge) [[unlikely]] {
+        cursor.Start(rows.Advance());
+        if (cursor.done) break;
       }
-      previous = current;
-      previousCode = code;
+    } else if (current.fixed()) {
+      addEntry(made);
+      detail::WriteString(stack, table, current);
+      cursor.PutEach(stack, static_cast<std::size_t>(length));
+      if (cursor.done) break;
+    } else {
+      if (static_cast<unsigned>(code - clearCode) < 2) {
+        if (code == endCode) break;
+        nextFreeCode = firstFreeCode;
+        width = startWidth;
+        mask = startMask;
+        growAbove = startGrowAbove;
+        prepare();
+        // The code after a clear is a pixel whatever its value, and adds no
+        // table entry.  When it is a code of the table, the strings built
+        // on it go through slots not written since the clear: not fixed.
+        const int pixel = takeCode();
+        cursor.Put(pixel);
+        if (pixel == endCode || cursor.done) break;
+        previousCode = static_cast<unsigned>(pixel);
+        previous = pixel < firstFreeCode ? table[pixel] : kNeverWritten;
+        previous.SetFirst(static_cast<std::uint8_t>(pixel));
+        continue;
+      }
+      // Unwound through the table onto the stack, before the entry is
+      // added: the walk may go through the next free code's slot.
+      std::uint8_t* top = stackTop;
+      unsigned walked = static_cast<unsigned>(code);
+      if (isNext) {
+        walked = previousCode;
+        *--top = previous.first();
+      }
+      while (walked >= static_cast<unsigned>(firstFreeCode)) {
+        // A well-formed string pushes at most 4094 entries; a malformed
+        // stream can make the table refer to itself (stale entries after a
+        // clear), and such a walk would never end.  It is cut before the
+        // stack is full and ends decoding quietly, drawing nothing of that
+        // code, like a code above the next free code.
+        if (top == stack + 1) [[unlikely]]
+          return;
+        const Entry& slot = walked < static_cast<unsigned>(ready)
+                                ? table[walked]
+                                : kNeverWritten;
+        *--top = slot.suffix();
+        walked = slot.prefix();
+      }
+      const auto first = static_cast<std::uint8_t>(walked);
+      *--top = first;
+      cursor.PutEach(top, static_cast<std::size_t>(stackTop - top));
+      addEntry(detail::Extend(previous, previousCode, first, background));
+      current.SetFirst(first);
+      // Looked at between codes only: the whole string in hand is placed
+      // first, and its pixels below the screen are dropped.
+      if (cursor.done) break;
     }
-    // Looked at between codes only: the whole string in hand is placed
-    // first, and its pixels below the screen are dropped.
-    if (cursor.done) break;
+    previous = current;
+    previousCode = static_cast<unsigned>(code);
   }
 }
 

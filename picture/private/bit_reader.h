@@ -2,11 +2,11 @@
 // (picture-internal).
 //
 // The sub-block reader joins the contents of the raster's data sub-blocks
-// into one window of bytes, a few kilobytes at a time, so that the bit
+// into one window of bytes, a kilobyte at a time, so that the bit
 // reader takes each code with one wide load and never looks at where a
 // sub-block ends.  It hands out the codes in batches: as many as the bytes in
-// the window surely hold, so that the decoding loop looks at the end of the
-// data once a batch instead of once a code.
+// the window surely hold, so that the decoding loop never looks at the end
+// of a sub-block.
 #pragma once
 
 #include <array>
@@ -29,8 +29,10 @@ class SubBlockReader {
   const std::uint8_t* data() const { return window_.data(); }
 
   struct Batch {
-    std::uint64_t position;  // the next code's bit position, moved
-    int codes;               // codes that may be read from there, at least 1
+    std::int64_t position;  // the next code's bit position, moved
+    // Codes may be read without a look at the end of the data while the
+    // position is at or before this; there is always at least one.
+    std::int64_t safeEnd;
   };
 
   // The next batch of codes from bit `position` on, the next code `width`
@@ -38,34 +40,34 @@ class SubBlockReader {
   // data has ended (an empty sub-block, or the end of the file) and the next
   // code would need bits beyond it, the program ends with "Illegal function
   // call".
-  [[gnu::noinline]] Batch Next(std::uint64_t position, int width);
+  [[gnu::noinline]] Batch Next(std::int64_t position, int width);
 
  private:
   // Each sub-block is at most 255 bytes; a code takes at most 12 bits.
   static constexpr std::size_t kMaxSubBlock = 255;
-  static constexpr std::size_t kWindowBytes = 16 * kMaxSubBlock;
+  static constexpr std::size_t kWindowBytes = 4 * kMaxSubBlock;
   // Room after the data for the 8-byte load of the last code.
   static constexpr std::size_t kLoadSlack = 8;
   // Below this many bits left the window is refilled.
-  static constexpr std::uint64_t kRefillBelowBits = 64 * kMaxCodeWidth;
+  static constexpr std::int64_t kRefillBelowBits = 64 * kMaxCodeWidth;
 
-  void Refill(std::uint64_t& position);
+  void Refill(std::int64_t& position);
 
   platform::File* file_;
-  std::uint64_t dataBits_ = 0;  // bits of data in the window
-  bool ended_ = false;          // the empty sub-block has been read
+  std::int64_t dataBits_ = 0;  // bits of data in the window
+  bool ended_ = false;         // the empty sub-block has been read
   std::array<std::uint8_t, kWindowBytes + kLoadSlack> window_;
 };
 
 // The code of `width` bits at bit `position` of `data`, least significant
 // bit first; the position moves past it.
 QUORVEL_ALWAYS_INLINE int ReadCode(const std::uint8_t* data,
-                                   std::uint64_t& position, int width,
+                                   std::int64_t& position, int width,
                                    int mask) {
   std::uint64_t bits;
   std::memcpy(&bits, data + (position >> 3), sizeof bits);
   const int code = static_cast<int>(bits >> (position & 7)) & mask;
-  position += static_cast<std::uint64_t>(width);
+  position += width;
   return code;
 }
 

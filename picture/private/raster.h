@@ -28,13 +28,15 @@ struct ImageDescriptor {
 };
 
 // The string table and the output stack, allocated by ShowGif when it starts
-// and released when decoding ends.  They are allocated without being
-// cleared: the decoder initialises the entries as the picture's codes come
-// to them, so a small picture touches little of them.
+// and released when decoding ends.  The table grows with the codes that the
+// picture uses, and its slots are cleared only as the codes come to them, so
+// a small picture takes and touches little memory.
 struct LzwTables {
-  // One more slot than codes: it takes the entries made once the table is
-  // full, which are dropped.
-  std::array<detail::Entry, detail::kTableSize + 1> entries;
+  // Slots 0 to capacity - 1 of the table.  It grows up to one more slot than
+  // codes: that one takes the entries made once the table is full, which are
+  // dropped.
+  std::unique_ptr<detail::Entry[]> entries;
+  int capacity = 0;
   // The output stack on which a string is unwound, last pixel at the top;
   // also where a fixed string that does not fit on its row is spelled out.
   std::array<std::uint8_t, detail::kTableSize + 8> stack;
