@@ -173,10 +173,6 @@ class VideoSubsystem {
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_APP_NAME, "QUORVEL");
-    // The window's surface in plain memory, shown by the window system, not
-    // a texture of a GPU renderer (whose libraries take longer to load than
-    // the whole program needs to start, and many times its memory).
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // Without a display SDL would fall back to a driver that draws nowhere,
     // and the program would wait for keys no one can press.  Only drivers
     // that show something are tried (SDL_VIDEODRIVER set by the user still
@@ -194,6 +190,14 @@ class VideoSubsystem {
         reason += " (neither DISPLAY nor WAYLAND_DISPLAY is set)";
       }
       throw NoDisplay{reason};
+    }
+    // On X11 the window's surface is plain memory that the X server shows,
+    // not a texture of a GPU renderer, whose libraries take longer to load
+    // than the whole program needs to start, and many times its memory.
+    // Other drivers (Wayland) have no such surface and keep SDL's default,
+    // a renderer's texture.
+    if (std::string_view(SDL_GetCurrentVideoDriver()) == "x11") {
+      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     }
   }
   ~VideoSubsystem() {
