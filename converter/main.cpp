@@ -22,13 +22,13 @@ Convert NES Game Genie codes between letters and raw codes.
 With no ITEM, read items from standard input, line by line.  Items are
 separated by blanks, commas or '+'; '#' starts a comment to the end of the
 line.  An item is
-  a code:      6 or 8 code letters (APZLGITYEOXUKSVN), either case,
-               with optional '-' between letters            SXIO-PO
+  a code:      6 or 8 code letters (APZLGITYEOXUKSVN), either case, with
+               optional '-' between letters, e.g. SXIOPO, zexp-ygla
   a raw code:  AAAA:VV or AAAA?CC:VV (address, compare, value) in hex,
-               1-4 address digits, 1-2 for the others,
-               optional '$' or '0x' before the address       $91D9:AD
-Raw codes show the CPU address 8000-FFFF; the top bit of an address is not
-carried by a code.
+               1-4 address digits, 1-2 for the others, optional '$' or
+               '0x' before the address, e.g. 91D9:AD, $94a7?3:2
+Raw codes show the CPU address 8000-FFFF: a code carries fifteen bits of the
+address, and the top bit of a typed address is ignored.
 
 Options:
   --format=FORMAT  line (default): ITEM = RESULT
@@ -48,6 +48,9 @@ Examples:
   quorvel-codes 1234?78:56          9234?78:56 = TIUPGXAY
   quorvel-codes --format=code gossip
                                     GOISIP
+  printf 'GOSSIP, sxio-po  # lives\n' | quorvel-codes --format=raw
+                                    D1DD:14
+                                    91D9:AD
   quorvel-codes --rom=game.nes < list.txt
 
 Exit status: 0 when every item was converted, 1 when an item was refused
