@@ -11,11 +11,10 @@ import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
-import http from "node:http";
 import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
-import puppeteer from "puppeteer-core";
+import { launch, serve } from "./serve_and_browse.mjs";
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
 const buildDir = path.resolve(process.env.QUORVEL_WEB_BUILD ?? path.join(root, "build-web"));
@@ -26,38 +25,6 @@ const kWidth = 320, kHeight = 200;
 // starts fails the test instead of holding it up.
 const kStartMs = 15000;
 const kSettleMs = 10000;
-
-function findOnPath(name) {
-  for (const dir of (process.env.PATH ?? "").split(path.delimiter)) {
-    const candidate = path.join(dir, name);
-    if (fs.existsSync(candidate)) return candidate;
-  }
-  throw new Error(`${name} is not on PATH; set CHROMIUM`);
-}
-
-// ---------------------------------------------------------------------------
-// A static server for the build folder, on a free loopback port.
-
-const kTypes = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm" };
-
-function serve(dir) {
-  const server = http.createServer((request, response) => {
-    const name = path.basename(new URL(request.url, "http://127.0.0.1").pathname);
-    const file = path.join(dir, name);
-    if (!fs.existsSync(file) || !fs.statSync(file).isFile()) {
-      response.writeHead(404).end();
-      return;
-    }
-    response.writeHead(200, {
-      "Content-Type": kTypes[path.extname(name)] ?? "application/octet-stream",
-      "Cache-Control": "no-store",
-    });
-    fs.createReadStream(file).pipe(response);
-  });
-  return new Promise((resolve) => {
-    server.listen(0, "127.0.0.1", () => resolve(server));
-  });
-}
 
 // ---------------------------------------------------------------------------
 // The reference: the native program after the same keys.
@@ -90,32 +57,22 @@ function assertSameScreen(got, want) {
 // ---------------------------------------------------------------------------
 // The browser and the page.
 
-let server, browser, origin, profile;
+let server, browser, origin, chromium;
 const foreignRequests = [];
 
 before(async () => {
   assert.ok(fs.existsSync(path.join(buildDir, "quorvel.html")), `no quorvel.html in ${buildDir}`);
   assert.ok(fs.existsSync(referenceTool), `no reference tool at ${referenceTool}`);
-  server = await serve(buildDir);
-  origin = `http://127.0.0.1:${server.address().port}`;
-  profile = fs.mkdtempSync(path.join(os.tmpdir(), "quorvel-chromium-"));
-  const args = [
-    "--headless", "--disable-gpu", "--no-first-run",
-    "--disable-background-networking", "--disable-component-update", "--disable-sync",
-  ];
-  if (process.getuid?.() === 0) args.push("--no-sandbox");  // Chromium refuses root otherwise
-  browser = await puppeteer.launch({
-    executablePath: process.env.CHROMIUM ?? findOnPath("chromium"),
-    headless: true, args, userDataDir: profile, timeout: kStartMs,
-  });
+  ({ server, origin } = await serve(buildDir));
+  chromium = await launch(kStartMs);
+  browser = chromium.browser;
   await browser.defaultBrowserContext().overridePermissions(
     origin, ["clipboard-read", "clipboard-write", "clipboard-sanitized-write"]);
 });
 
 after(async () => {
-  await browser?.close();
+  await chromium?.close();
   server?.close();
-  if (profile) fs.rmSync(profile, { recursive: true, force: true });
 });
 
 // Opens the page at the given viewport and waits for the splash.
