@@ -205,7 +205,7 @@ void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 // The address space quorvel holds once it has set memory aside, made the
 // decoder's tables and opened the picture, measured on a run that waits on a
 // pipe no one writes.
-std::optional<std::size_t> AddressSpaceAtThePictureOpen(
+[[maybe_unused]] std::optional<std::size_t> AddressSpaceAtThePictureOpen(
     const e2e::VirtualDisplay& display) {
   e2e::TempDir work;
   const fs::path pipe = work.Path() / "vesk.gif";
