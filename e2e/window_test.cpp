@@ -7,6 +7,8 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -157,6 +159,28 @@ TEST_F(QuorvelWindow, AResizedWindowKeeps4To3BetweenBlackBars) {
         10s);
     EXPECT_TRUE(shown) << c.w << "x" << c.h << ": " << last;
   }
+}
+
+// The window is drawn in software: no OpenGL library (nor the Mesa drivers
+// and LLVM behind it on a machine without a GPU) is ever loaded, before the
+// first picture or after.
+TEST_F(QuorvelWindow, LoadsNoOpenGlLibraries) {
+  ASSERT_NO_FATAL_FAILURE(GoToMenu());
+  std::ifstream maps("/proc/" + std::to_string(program_->Pid()) + "/maps");
+  ASSERT_TRUE(maps) << "cannot read the program's memory map";
+  std::set<std::string> loaded;
+  for (std::string line; std::getline(maps, line);) {
+    const auto slash = line.rfind('/');
+    if (slash == std::string::npos) continue;
+    const std::string name = line.substr(slash + 1);
+    for (const char* gl : {"libGL", "libEGL", "libGLX", "libLLVM", "_dri.so",
+                           "libgallium", "libvulkan"}) {
+      if (name.find(gl) != std::string::npos) loaded.insert(name);
+    }
+  }
+  std::string names;
+  for (const std::string& name : loaded) names += " " + name;
+  EXPECT_TRUE(loaded.empty()) << "loaded:" << names;
 }
 
 // Keyboards of many languages have dead keys: an accent, then the space bar
