@@ -53,10 +53,8 @@ int Measure(const std::string& binary, double seconds,
   } else {
     fs::copy_file(splash, work.Path() / "vesk.gif");
   }
-  auto env = e2e::QuorvelEnvironment();
-  env.emplace_back("DISPLAY", display.Name());
-  e2e::Program quorvel(binary, work.Path(), env,
-                       {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
+  const auto program = e2e::LaunchQuorvel(display, work.Path(), binary);
+  e2e::Program& quorvel = *program;
 
   const auto window = e2e::Window::Find(display.X(), "QUORVEL", 20s);
   if (!window) {
