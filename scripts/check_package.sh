@@ -102,17 +102,14 @@ validate_metainfo() {
   appstreamcli validate --no-net "${files[@]}"
 }
 
-# quorvel has its manual page, and every page renders without a warning from
-# man or groff.  Another program without a page is named (lintian warns of it
-# too) but fails nothing.
+# Every program has its manual page, and every page renders without a
+# warning from man or groff.
 render_manual_pages() {
   local ok=0 program page found
   for program in "$unpacked"/usr/bin/* "$unpacked"/usr/games/*; do
     [ -f "$program" ] || continue
     found=("$unpacked"/usr/share/man/man[16]/"$(basename "$program")".[16].gz)
-    [ -f "${found[0]}" ] && continue
-    echo "no manual page for ${program#"$unpacked"}"
-    [ "$(basename "$program")" != quorvel ] || ok=1
+    [ -f "${found[0]}" ] || { echo "no manual page for ${program#"$unpacked"}"; ok=1; }
   done
   for page in "$unpacked"/usr/share/man/man*/*; do
     echo "${page#"$unpacked"}"
