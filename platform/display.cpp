@@ -197,8 +197,8 @@ std::span<const std::uint8_t, kPixelCount> Screen() {
 
 namespace {
 
-// The way out shared by End and Fail: the window closes and the display is
-// back in text mode.
+// The way out shared by End, Fail and FailSystem, and only by them: the
+// window closes and the display is back in text mode.
 void Shutdown() {
   auto& d = TheDisplay();
   d.mode = kTextMode;

@@ -29,7 +29,8 @@ inline constexpr int kGraphicsMode = 13;
 // ---------------------------------------------------------------------------
 // Ending the program.  End and Fail close the host's window, put the display
 // back in text mode and unwind to main() as a ProgramEnd, so every open file
-// is released on the way out.  They are the program's only ways out.
+// is released on the way out.  They, and FailSystem below, are the only
+// callers of the shutdown (window closed, display back in text mode).
 
 struct ProgramEnd {
   std::string message;  // empty for a plain End; else the fatal error's text
