@@ -38,7 +38,7 @@ using detail::kTableSize;
 constexpr int kClearAhead = 64;
 
 // A slot never written: the table starts all 0.
-constexpr Entry kNeverWritten{0, detail::kNotFixed};
+constexpr Entry kNeverWritten{0, std::uint64_t{detail::kNotFixed} << 16};
 
 // The table's slots: at first room for the one-pixel strings and a few
 // hundred codes, then four times as many at a time, up to all codes and the
@@ -162,24 +162,27 @@ void DecodeRaster(platform::File file, std::unique_ptr<LzwTables> tables,
 
   for (;;) {
     const int code = takeCode();
-    // Beyond the next free code nothing can be decoded: decoding ends
-    // quietly, and what is drawn stays.
-    if (code > nextFreeCode) [[unlikely]]
+    Entry current;
+    Entry made;
+    if (code < nextFreeCode) [[likely]] {
+      current = table[code];
+      made = detail::Extend(previous, previousCode, current.first(), fill);
+    } else if (code == nextFreeCode) {
+      // The previous string followed by its own first pixel: the very entry
+      // this code adds.
+      made = detail::Extend(previous, previousCode, previous.first(), fill);
+      current = made;
+    } else {
+      // Beyond the next free code nothing can be decoded: decoding ends
+      // quietly, and what is drawn stays.
       break;
-    // The next free code is the previous string followed by its own first
-    // pixel: the very entry this code adds.
-    const bool isNext = code == nextFreeCode;
-    const Entry stored = table[code];
-    const Entry made =
-        detail::Extend(previous, previousCode,
-                       isNext ? previous.first() : stored.first(), background);
-    Entry current = isNext ? made : stored;
+    }
     const std::int64_t length = current.length();
+    const std::int64_t lastChunk = detail::LastChunkStart(length);
     // Strings not fixed have lengths that never fit.
-    if (cursor.x + std::max<std::int64_t>(length, 8) <= cursor.fastEnd)
-        [[likely]] {
+    if (cursor.x + lastChunk + 8 <= cursor.fastEnd) [[likely]] {
       addEntry(made);
-      detail::WriteString(cursor.row + cursor.x, table, current);
+      detail::WriteString(cursor.row + cursor.x, table, current, lastChunk);
       cursor.x += length;
       if (cursor.x == cursor.rightEdge) [[unlikely]] {
         cursor.Start(rows.Advance());
@@ -187,7 +190,7 @@ void DecodeRaster(platform::File file, std::unique_ptr<LzwTables> tables,
       }
     } else if (current.fixed()) {
       addEntry(made);
-      detail::WriteString(stack, table, current);
+      detail::WriteString(stack, table, current, lastChunk);
       cursor.PutEach(stack, static_cast<std::size_t>(length));
       if (cursor.done) break;
     } else {
@@ -213,7 +216,7 @@ void DecodeRaster(platform::File file, std::unique_ptr<LzwTables> tables,
       // added: the walk may go through the next free code's slot.
       std::uint8_t* top = stackTop;
       unsigned walked = static_cast<unsigned>(code);
-      if (isNext) {
+      if (code == nextFreeCode) {
         walked = previousCode;
         *--top = previous.first();
       }
@@ -234,7 +237,7 @@ void DecodeRaster(platform::File file, std::unique_ptr<LzwTables> tables,
       const auto first = static_cast<std::uint8_t>(walked);
       *--top = first;
       cursor.PutEach(top, static_cast<std::size_t>(stackTop - top));
-      addEntry(detail::Extend(previous, previousCode, first, background));
+      addEntry(detail::Extend(previous, previousCode, first, fill));
       current.SetFirst(first);
       // Looked at between codes only: the whole string in hand is placed
       // first, and its pixels below the screen are dropped.

@@ -28,33 +28,34 @@ inline constexpr int kMaxCodeWidth = 12;
 inline constexpr unsigned kNotFixed = 0x8000;
 
 struct Entry {
-  // Fixed strings of up to 8 pixels: the string, first pixel in the lowest
-  // byte, and the bytes after it hold the fill colour.  Longer strings, and
-  // strings not fixed: their last 8 pixels (as far as known), the last one,
-  // the suffix, in the highest byte.
+  // The string's last chunk: its pixels from the last multiple of 8 below
+  // its length on (1 to 8 of them), first one in the lowest byte, and the
+  // fill colour in the bytes after them.  A string of up to 8 pixels is its
+  // own last chunk.
   std::uint64_t pixels;
-  // The length (or kNotFixed and more) in bits 0-15; the first pixel in bits
-  // 16-23; the prefix code in bits 32-47; the link in bits 48-63, for
-  // strings longer than 8 the code of their first ((length - 1) & ~7)
-  // pixels, a multiple of 8.
+  // The prefix code in bits 0-15; the length (or kNotFixed and more) in bits
+  // 16-31; the first pixel in bits 32-39; the link in bits 48-63: for
+  // strings longer than 8, the code of their first ((length - 1) & ~7)
+  // pixels, whose last chunk is full.
   std::uint64_t fields;
 
-  unsigned length() const { return fields & 0xFFFF; }
+  unsigned prefix() const { return fields & 0xFFFF; }
+  unsigned length() const { return (fields >> 16) & 0xFFFF; }
   bool fixed() const { return length() < kNotFixed; }
-  std::uint8_t first() const { return static_cast<std::uint8_t>(fields >> 16); }
-  unsigned prefix() const { return (fields >> 32) & 0xFFFF; }
+  std::uint8_t first() const { return static_cast<std::uint8_t>(fields >> 32); }
   unsigned link() const { return fields >> 48; }
-  // The table's suffix pixel (its low 8 bits).
+  // The table's suffix pixel (its low 8 bits): the last of the last chunk.
   std::uint8_t suffix() const {
-    const unsigned n = length();
-    const unsigned at = n - 1 < 8 ? n - 1 : 7;
-    return static_cast<std::uint8_t>(pixels >> (8 * at));
+    return static_cast<std::uint8_t>(pixels >> (8 * ((length() - 1) & 7)));
   }
 
-  void SetNotFixed() { fields = (fields & ~std::uint64_t{0xFFFF}) | kNotFixed; }
+  void SetNotFixed() {
+    fields = (fields & ~(std::uint64_t{0xFFFF} << 16)) |
+             std::uint64_t{kNotFixed} << 16;
+  }
   void SetFirst(std::uint8_t pixel) {
-    fields = (fields & ~(std::uint64_t{0xFF} << 16)) | std::uint64_t{pixel}
-                                                           << 16;
+    fields = (fields & ~(std::uint64_t{0xFF} << 32)) | std::uint64_t{pixel}
+                                                           << 32;
   }
 };
 static_assert(sizeof(Entry) == 16);
@@ -68,52 +69,50 @@ QUORVEL_ALWAYS_INLINE void Store8(std::uint8_t* to, std::uint64_t bytes) {
 inline Entry RootEntry(int code, std::uint64_t fill) {
   const auto pixel = static_cast<std::uint8_t>(code);
   return {(fill & ~std::uint64_t{0xFF}) | pixel,
-          1 | std::uint64_t{pixel} << 16};
+          std::uint64_t{1} << 16 | std::uint64_t{pixel} << 32};
 }
 
 // The entry for the string of `previousCode` (whose entry is `previous`)
-// followed by `pixel`.  `fillByte` is the fill colour.
+// followed by `pixel`.  `fill` is the fill colour in every byte.
 QUORVEL_ALWAYS_INLINE Entry Extend(const Entry& previous,
                                    std::uint64_t previousCode,
-                                   std::uint64_t pixel,
-                                   std::uint64_t fillByte) {
-  const std::uint64_t length = previous.length();
-  // Up to 8 pixels the new one replaces the fill byte after the string;
-  // from 9 on, and for strings not fixed, the last eight move down by one.
-  const bool slide = length - 1 >= 7;
-  const std::uint64_t kept = previous.pixels >> (slide ? 8 : 0);
-  const std::uint64_t replaced = slide ? 0 : fillByte;
-  const std::uint64_t at = slide ? 56 : 8 * length;
+                                   std::uint64_t pixel, std::uint64_t fill) {
+  // The pixel takes the fill byte after the last chunk, or starts a chunk
+  // of its own when that one is full.
+  const unsigned inChunk = previous.length() % 8;
+  const std::uint64_t chunk = inChunk != 0 ? previous.pixels : fill;
   Entry e;
-  e.pixels = kept ^ (replaced ^ pixel) << at;
-  std::uint64_t fields =
-      (previous.fields & ~(std::uint64_t{0xFFFF} << 32)) | previousCode << 32;
-  // A string of 8, 16, ... pixels is the link of the strings built on it.
-  if (length % 8 == 0)
-    fields = (fields & ~(std::uint64_t{0xFFFF} << 48)) | previousCode << 48;
-  e.fields = fields + 1;
+  e.pixels = chunk ^ ((fill ^ pixel) & 0xFF) << (8 * inChunk);
+  e.fields = ((previous.fields & ~std::uint64_t{0xFFFF}) | previousCode) +
+             (std::uint64_t{1} << 16);
+  // The string before a new chunk is the link of the strings built on it.
+  if (inChunk == 0) [[unlikely]]
+    e.fields = (e.fields & ~(std::uint64_t{0xFFFF} << 48)) | previousCode << 48;
   return e;
 }
 
-// Writes the fixed string of `e` to `out`: exactly its pixels when it is
-// longer than 8, else 8 bytes, the string and then the fill colour.
+// Where the last chunk of a string of `length` pixels starts: WriteString
+// stores 8 bytes from there, so up to this plus 8.
+QUORVEL_ALWAYS_INLINE std::int64_t LastChunkStart(std::int64_t length) {
+  return (length - 1) & ~std::int64_t{7};
+}
+
+// Writes the fixed string of `e`, whose last chunk starts at `lastChunk`,
+// to `out`, and after it the fill colour up to lastChunk + 8: the last chunk
+// in one 8-byte store, then the full chunks before it, 8 bytes each, from
+// the links.
 QUORVEL_ALWAYS_INLINE void WriteString(std::uint8_t* out, const Entry* table,
-                                       const Entry& e) {
-  const std::size_t length = e.length();
-  if (length <= 8) [[likely]] {
-    Store8(out, e.pixels);
+                                       const Entry& e, std::int64_t lastChunk) {
+  Store8(out + lastChunk, e.pixels);
+  if (lastChunk == 0) [[likely]]
     return;
-  }
-  // The last 8 pixels, then 8 at a time from the links, back to the start.
-  Store8(out + length - 8, e.pixels);
-  std::size_t end = (length - 1) & ~std::size_t{7};
   unsigned link = e.link();
-  while (end > 0) {
+  do {
     const Entry& shorter = table[link];
-    end -= 8;
-    Store8(out + end, shorter.pixels);
+    lastChunk -= 8;
+    Store8(out + lastChunk, shorter.pixels);
     link = shorter.link();
-  }
+  } while (lastChunk > 0);
 }
 
 }  // namespace picture::detail
