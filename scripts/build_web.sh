@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds QUORVEL for a web page with Debian's emscripten, into build-web/:
 # quorvel.html, quorvel.js and quorvel.wasm, the splash picture embedded.
+#   scripts/build_web.sh [BUILD_DIR [CMAKE_OPTION...]]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 
@@ -9,5 +10,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 # Debian's emscripten runs its JavaScript tools with node, which finds the
 # acorn parser among Debian's node modules.
 export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
-emcmake cmake -S "$root" -B "$root/build-web" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$root/build-web" --target quorvel
+dir="${1:-$root/build-web}"
+shift || true
+emcmake cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
+cmake --build "$dir" --target quorvel

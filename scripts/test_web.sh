@@ -9,12 +9,19 @@ native="$(cd "${1:-$root/build}" && pwd)"
 "$root/scripts/install_packages.sh" chromium
 command -v npm >/dev/null || "$root/scripts/install_packages.sh" npm
 "$root/scripts/build_web.sh"
+# A second page whose picture is an empty file, which ends the program with
+# the loader's message.
+mkdir -p "$root/build-web-broken"
+: >"$root/build-web-broken/empty.gif"
+"$root/scripts/build_web.sh" "$root/build-web-broken" \
+  -DQUORVEL_WEB_PICTURE="$root/build-web-broken/empty.gif"
 cmake --build "$native" --target reference_screen
 
 cd "$root/web/tests"
 # puppeteer-core as package-lock.json pins it; it brings no browser of its own.
 npm ci --no-audit --no-fund --loglevel=error
 QUORVEL_WEB_BUILD="$root/build-web" \
+  QUORVEL_WEB_BROKEN_BUILD="$root/build-web-broken" \
   QUORVEL_REFERENCE_SCREEN="$native/web/reference_screen" \
   CHROMIUM="${CHROMIUM:-$(command -v chromium)}" \
   node --test page.test.mjs

@@ -4,6 +4,8 @@
 // same keys (the reference_screen tool of the native build).
 //
 //   QUORVEL_WEB_BUILD         the web build's folder (default build-web)
+//   QUORVEL_WEB_BROKEN_BUILD  a web build whose picture is an empty file
+//                             (default build-web-broken)
 //   QUORVEL_REFERENCE_SCREEN  the reference tool (default
 //                             build/web/reference_screen)
 //   CHROMIUM                  the browser (default: chromium on PATH)
@@ -18,6 +20,8 @@ import { launch, serve } from "./serve_and_browse.mjs";
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
 const buildDir = path.resolve(process.env.QUORVEL_WEB_BUILD ?? path.join(root, "build-web"));
+const brokenBuildDir = path.resolve(
+  process.env.QUORVEL_WEB_BROKEN_BUILD ?? path.join(root, "build-web-broken"));
 const referenceTool = path.resolve(
   process.env.QUORVEL_REFERENCE_SCREEN ?? path.join(root, "build/web/reference_screen"));
 const kWidth = 320, kHeight = 200;
@@ -25,6 +29,9 @@ const kWidth = 320, kHeight = 200;
 // starts fails the test instead of holding it up.
 const kStartMs = 15000;
 const kSettleMs = 10000;
+// A page whose program never gives the browser its thread back hangs every
+// call into it: each test ends at this limit instead.
+const kTestMs = 60000;
 
 // ---------------------------------------------------------------------------
 // The reference: the native program after the same keys.
@@ -59,6 +66,7 @@ function assertSameScreen(got, want) {
 
 let server, browser, origin, chromium;
 const foreignRequests = [];
+let ownRequests = 0;
 
 before(async () => {
   assert.ok(fs.existsSync(path.join(buildDir, "quorvel.html")), `no quorvel.html in ${buildDir}`);
@@ -68,19 +76,20 @@ before(async () => {
   browser = chromium.browser;
   await browser.defaultBrowserContext().overridePermissions(
     origin, ["clipboard-read", "clipboard-write", "clipboard-sanitized-write"]);
-});
+}, { timeout: kTestMs });
 
 after(async () => {
   await chromium?.close();
   server?.close();
-});
+}, { timeout: kTestMs });
 
 // Opens the page at the given viewport and waits for the splash.
 async function open(width = 1000, height = 600) {
   const page = await browser.newPage();
   page.on("request", (request) => {
     const url = request.url();
-    if (!url.startsWith(origin + "/") && !url.startsWith("data:")) foreignRequests.push(url);
+    if (url.startsWith(origin + "/")) ++ownRequests;
+    else if (!url.startsWith("data:")) foreignRequests.push(url);
   });
   await page.setViewport({ width, height });
   await page.goto(`${origin}/quorvel.html`, { timeout: kStartMs });
@@ -178,7 +187,7 @@ async function assertCanvasShows(page, screen) {
 
 // ---------------------------------------------------------------------------
 
-test("the splash shows the picture in its own colours, crisp and letterboxed", async () => {
+test("the splash shows the picture in its own colours, crisp and letterboxed", { timeout: kTestMs }, async () => {
   const page = await open(1000, 600);
   const screen = await shownScreen(page);
   assertSameScreen(screen, reference(""));
@@ -194,7 +203,7 @@ test("the splash shows the picture in its own colours, crisp and letterboxed", a
   await page.close();
 });
 
-test("the page follows a resize of the window", async () => {
+test("the page follows a resize of the window", { timeout: kTestMs }, async () => {
   const page = await open(1000, 600);
   await page.setViewport({ width: 640, height: 900 });
   await page.waitForFunction(() => document.getElementById("screen").height === 900, { timeout: kSettleMs });
@@ -203,7 +212,7 @@ test("the page follows a resize of the window", async () => {
   await page.close();
 });
 
-test("a key leads to the menu as the desktop program draws it", async () => {
+test("a key leads to the menu as the desktop program draws it", { timeout: kTestMs }, async () => {
   const page = await open();
   await press(page, "x");
   const screen = await shownScreen(page);
@@ -212,7 +221,7 @@ test("a key leads to the menu as the desktop program draws it", async () => {
   await page.close();
 });
 
-test("A with 1234 and 56 gives TILPGZ", async () => {
+test("A with 1234 and 56 gives TILPGZ", { timeout: kTestMs }, async () => {
   const page = await open();
   await press(page, "Space", "a");
   await type(page, "1234\r56\r");
@@ -222,7 +231,7 @@ test("A with 1234 and 56 gives TILPGZ", async () => {
   await page.close();
 });
 
-test("D decodes an eight-letter code typed with a Backspace", async () => {
+test("D decodes an eight-letter code typed with a Backspace", { timeout: kTestMs }, async () => {
   const page = await open();
   await press(page, "x", "d");
   await type(page, "TIUPGXAZ");
@@ -239,7 +248,7 @@ test("D decodes an eight-letter code typed with a Backspace", async () => {
   await page.close();
 });
 
-test("keys reach the program as the desktop host spells them", async () => {
+test("keys reach the program as the desktop host spells them", { timeout: kTestMs }, async () => {
   const page = await open();
   await press(page, "x");
   const keys = [
@@ -278,7 +287,7 @@ async function chord(page, modifier, key) {
   await settle(page);
 }
 
-test("Ctrl+V types the clipboard's first line into line input, as keys", async () => {
+test("Ctrl+V types the clipboard's first line into line input, as keys", { timeout: kTestMs }, async () => {
   const page = await open();
   await press(page, "x", "b");
   await setClipboard(page, "sx\u00e9iopo\nZZZZ");
@@ -290,7 +299,7 @@ test("Ctrl+V types the clipboard's first line into line input, as keys", async (
   await page.close();
 });
 
-test("Shift+Insert pastes too, and a paste at the menu is no key", async () => {
+test("Shift+Insert pastes too, and a paste at the menu is no key", { timeout: kTestMs }, async () => {
   const page = await open();
   await press(page, "x");
   await setClipboard(page, "a");
@@ -305,7 +314,7 @@ test("Shift+Insert pastes too, and a paste at the menu is no key", async () => {
   await page.close();
 });
 
-test("Ctrl+C and Ctrl+Insert copy the latest result, and nothing before one", async () => {
+test("Ctrl+C and Ctrl+Insert copy the latest result, and nothing before one", { timeout: kTestMs }, async () => {
   const page = await open();
   await press(page, "x");
   await setClipboard(page, "untouched");
@@ -325,7 +334,7 @@ test("Ctrl+C and Ctrl+Insert copy the latest result, and nothing before one", as
   await page.close();
 });
 
-test("E and a key end the program, and the page says so over the last screen", async () => {
+test("E and a key end the program, and the page says so over the last screen", { timeout: kTestMs }, async () => {
   const page = await open();
   await press(page, "x", "e");
   const farewell = await shownScreen(page);
@@ -349,6 +358,23 @@ test("E and a key end the program, and the page says so over the last screen", a
   await page.close();
 });
 
-test("the page asked no other host for anything", () => {
+test("a picture that cannot be shown ends the page with the loader's message", { timeout: kTestMs }, async () => {
+  assert.ok(fs.existsSync(path.join(brokenBuildDir, "quorvel.html")), `no quorvel.html in ${brokenBuildDir}`);
+  const broken = await serve(brokenBuildDir);
+  try {
+    const page = await browser.newPage();
+    await page.goto(`${broken.origin}/`, { timeout: kStartMs });
+    await page.waitForFunction(() => window.quorvel?.ended, { timeout: kStartMs });
+    const end = await page.$eval("#end", (e) => ({ hidden: e.hidden, text: e.innerText }));
+    assert.equal(end.hidden, false);
+    assert.match(end.text, /QUORVEL has ended\.\s+Not a GIF87a file\.\s+Start again/);
+    await page.close();
+  } finally {
+    broken.server.close();
+  }
+});
+
+test("the page asked no other host for anything", { timeout: kTestMs }, () => {
+  assert.ok(ownRequests >= 3, `only ${ownRequests} requests for the page's own files`);
   assert.deepEqual(foreignRequests, []);
 });

@@ -55,9 +55,17 @@ export async function launch(timeout) {
     });
     return {
       browser,
+      // Ends the browser, by force when a hung page keeps it from closing.
       async close() {
-        await browser.close();
-        fs.rmSync(profile, { recursive: true, force: true });
+        const killer = setTimeout(() => browser.process()?.kill("SIGKILL"), 5000);
+        try {
+          await browser.close();
+        } catch {
+          browser.process()?.kill("SIGKILL");
+        } finally {
+          clearTimeout(killer);
+          fs.rmSync(profile, { recursive: true, force: true });
+        }
       },
     };
   } catch (error) {
