@@ -5,14 +5,19 @@
 # '$' or '0x' prefix), four to a line, with comments.  Peak memory is also
 # measured on ten times as many items and on one line of 64 MB, to show that
 # it does not grow with the input.
+# Without an argument it measures a Release build (as the package ships it)
+# in build-bench/.
 #   usage: converter/bench/bench_quorvel_codes.sh [PATH-TO-quorvel-codes]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
-binary="${1:-$root/build/converter/quorvel-codes}"
-"$root/scripts/install_packages.sh" time mawk
-if [ ! -x "$binary" ]; then
-  cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  cmake --build "$root/build" --target quorvel-codes
+"$root/scripts/install_packages.sh" time mawk cmake ninja-build g++
+if [ $# -gt 0 ]; then
+  binary="$1"
+else
+  cmake -S "$root" -B "$root/build-bench" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DQUORVEL_TESTS=OFF >/dev/null
+  cmake --build "$root/build-bench" --target quorvel-codes >/dev/null
+  binary="$root/build-bench/converter/quorvel-codes"
 fi
 
 work="$(mktemp -d)"
@@ -57,14 +62,14 @@ echo "items: $count in $(stat -c %s "$items") bytes"
 "$binary" < "$items" > /dev/null || { echo "bench: some items were refused"; exit 1; }
 
 best=""
-for run in 1 2 3 4 5; do
+for run in 1 2 3 4 5 6 7 8 9 10; do
   start=$(date +%s%N)
   "$binary" < "$items" > /dev/null
   end=$(date +%s%N)
   ns=$((end - start))
   if [ -z "$best" ] || [ "$ns" -lt "$best" ]; then best=$ns; fi
 done
-echo "best of 5: $((best / 1000000)) ms, $((count * 1000000000 / best)) items/s"
+echo "best of 10: $((best / 1000000)) ms, $((count * 1000000000 / best)) items/s"
 
 # Peak resident memory in KB of the program reading standard input.
 peak() {
