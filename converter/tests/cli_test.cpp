@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "converter/tests/refusal_cases.h"
 #include "converter/tests/rom_files.h"
 
 namespace {
@@ -207,6 +208,24 @@ TEST(Help, ShowsUsageAndExamples) {
             std::string::npos);
   EXPECT_EQ(result.err, "");
 }
+
+// Every refused item, between two good ones on standard input: its message on
+// standard error, the good ones converted, exit status 1.
+class RefusesOnStandardInput
+    : public ::testing::TestWithParam<converter::testing::Refusal> {};
+
+TEST_P(RefusesOnStandardInput, AndConvertsTheOthers) {
+  const Result result =
+      RunProgram({}, "GOSSIP\n\t" + GetParam().typed + "  SXIOPO\n");
+  EXPECT_EQ(result.out, "GOSSIP = D1DD:14\nSXIOPO = 91D9:AD\n");
+  EXPECT_EQ(result.err, "quorvel-codes: line 2: " + GetParam().message + "\n");
+  EXPECT_EQ(result.status, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, RefusesOnStandardInput,
+    ::testing::ValuesIn(converter::testing::RefusalCases()),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
 // Standard input

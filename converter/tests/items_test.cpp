@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "converter/converter.h"
+#include "converter/tests/refusal_cases.h"
 
 namespace converter {
 // Failures show a short text as text.
@@ -86,13 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
         Example{"DecodedTopBit", "AAAAAA", "AAAAAA = 8000:00\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-struct Refusal {
-  const char* name;
-  std::string typed;
-  std::string message;
-};
-
-void PrintTo(const Refusal& r, std::ostream* os) { *os << r.typed; }
+using converter::testing::Refusal;
 
 class RefusesTheItem : public ::testing::TestWithParam<Refusal> {};
 
@@ -104,64 +99,7 @@ TEST_P(RefusesTheItem, WithItsReason) {
 
 INSTANTIATE_TEST_SUITE_P(
     Refusals, RefusesTheItem,
-    ::testing::Values(
-        Refusal{"NotACodeLetter", "SXIQPO",
-                "SXIQPO: 'Q' (letter 4) is not a code letter "
-                "(APZLGITYEOXUKSVN)"},
-        Refusal{"LetterCountSkipsDashes", "SXI-QPO",
-                "SXI-QPO: 'Q' (letter 4) is not a code letter "
-                "(APZLGITYEOXUKSVN)"},
-        Refusal{"HexLetterInCode", "BEEFED",
-                "BEEFED: 'B' (letter 1) is not a code letter "
-                "(APZLGITYEOXUKSVN)"},
-        Refusal{"FiveLetters", "SXIOP",
-                "SXIOP: a code has 6 or 8 letters, not 5"},
-        Refusal{"SevenLetters", "SXIOPOA",
-                "SXIOPOA: a code has 6 or 8 letters, not 7"},
-        Refusal{"NineLetters", "ZEXPYGLAA",
-                "ZEXPYGLAA: a code has 6 or 8 letters, not 9"},
-        Refusal{"LeadingDash", "-SXIOPO",
-                "-SXIOPO: a '-' may only stand between two letters"},
-        Refusal{"TrailingDash", "SXIOPO-",
-                "SXIOPO-: a '-' may only stand between two letters"},
-        Refusal{"DoubleDash", "SXI--OPO",
-                "SXI--OPO: a '-' may only stand between two letters"},
-        Refusal{"BadAddressDigit", "12G4:56",
-                "12G4:56: 'G' (address digit 3) is not a hex digit (0-9, A-F)"},
-        Refusal{"BadValueDigit", "1234:5Z",
-                "1234:5Z: 'Z' (value digit 2) is not a hex digit (0-9, A-F)"},
-        Refusal{"BadCompareDigit", "1234?x1:56",
-                "1234?x1:56: 'x' (compare digit 1) is not a hex digit "
-                "(0-9, A-F)"},
-        Refusal{"SecondColon", "1234:5:6",
-                "1234:5:6: ':' (value digit 2) is not a hex digit (0-9, A-F)"},
-        Refusal{"PrefixTwice", "$$12:34",
-                "$$12:34: '$' (address digit 1) is not a hex digit (0-9, A-F)"},
-        Refusal{"NoValue", "91D9", "91D9: the value is missing"},
-        Refusal{"EmptyValue", "91D9:", "91D9:: the value is missing"},
-        Refusal{"NoValueAfterCompare", "91D9?12",
-                "91D9?12: the value is missing"},
-        Refusal{"NoAddress", ":AD", ":AD: the address is missing"},
-        Refusal{"OnlyPrefix", "$:AD", "$:AD: the address is missing"},
-        Refusal{"NoCompare", "91D9?:AD",
-                "91D9?:AD: the compare value is missing"},
-        Refusal{"LongAddress", "191D9:AD",
-                "191D9:AD: the address has 5 digits, at most 4"},
-        Refusal{"LongValue", "91D9:ADA",
-                "91D9:ADA: the value has 3 digits, at most 2"},
-        Refusal{"LongCompare", "91D9?123:AD",
-                "91D9?123:AD: the compare value has 3 digits, at most 2"},
-        Refusal{"ControlByte", std::string("SX\0OPO", 6),
-                "SX\\x00OPO: '\\x00' (letter 3) is not a code letter "
-                "(APZLGITYEOXUKSVN)"},
-        Refusal{"InvalidUtf8", "SXIOP\xFF",
-                "SXIOP\\xFF: '\\xFF' (letter 6) is not a code letter "
-                "(APZLGITYEOXUKSVN)"},
-        Refusal{"Backslash", "SX\\OPO",
-                "SX\\\\OPO: '\\\\' (letter 3) is not a code letter "
-                "(APZLGITYEOXUKSVN)"},
-        Refusal{"TooLong", std::string(41, 'A'),
-                "AAAAAAAAAAAAAAAA...: the item is too long (41 bytes)"}),
+    ::testing::ValuesIn(converter::testing::RefusalCases()),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ParseItem, QuotesOnlyTheKeptStartOfAHugeItem) {
