@@ -114,6 +114,7 @@ void Scaler::Resize(int width, int height) {
   }
   mixedColumns_.shrink_to_fit();
   for (auto& row : scaled_) Reallocate(row, static_cast<std::size_t>(boxW_));
+  drawn_.reset();
   scaledRow_ = {-1, -1};
   Reallocate(black_, static_cast<std::size_t>(width));
   blackPixel_.reset();
@@ -146,11 +147,11 @@ const std::uint32_t* Scaler::ScaledRow(std::span<const std::uint8_t> screen,
   return out;
 }
 
-void Scaler::Draw(std::span<const std::uint8_t> screen, const Colours& colours,
+Band Scaler::Draw(std::span<const std::uint8_t> screen, const Colours& colours,
                   std::uint32_t black, const Target& target) {
   if (target.width < 1 || target.height < 1 ||
       screen.size() < std::size_t{kPixelCount}) {
-    return;
+    return {};
   }
   if (target.width != width_ || target.height != height_) {
     Resize(target.width, target.height);
@@ -159,6 +160,56 @@ void Scaler::Draw(std::span<const std::uint8_t> screen, const Colours& colours,
     std::fill(black_.begin(), black_.end(), black);
     blackPixel_ = black;
   }
+  Remember(screen, colours);
+  DrawRows(screen, colours, target, 0, height_, true);
+  return {0, height_};
+}
+
+Band Scaler::Update(std::span<const std::uint8_t> screen,
+                    const Colours& colours, std::uint32_t black,
+                    const Target& target) {
+  if (!drawn_ || target.width != width_ || target.height != height_ ||
+      blackPixel_ != black || colours != drawnColours_ ||
+      screen.size() < std::size_t{kPixelCount}) {
+    return Draw(screen, colours, black, target);
+  }
+  // The screen rows that changed since the last drawing.
+  int first = kHeight, last = -1;
+  for (int y = 0; y < kHeight; ++y) {
+    const auto at = static_cast<std::size_t>(y) * kWidth;
+    if (std::memcmp(screen.data() + at, drawn_->data() + at, kWidth) != 0) {
+      first = std::min(first, y);
+      last = y;
+    }
+  }
+  if (last < 0) return {};
+  // The rectangle's rows that sample one of them.
+  int top = boxH_, bottom = 0;
+  for (int y = 0; y < boxH_; ++y) {
+    const Tap t = rows_[static_cast<std::size_t>(y)];
+    const int lower = t.weight > 0 ? t.first + 1 : t.first;
+    if (lower >= first && t.first <= last) {
+      top = std::min(top, y);
+      bottom = y + 1;
+    }
+  }
+  Remember(screen, colours);
+  if (bottom <= top) return {};
+  DrawRows(screen, colours, target, boxY_ + top, boxY_ + bottom, false);
+  return {boxY_ + top, boxY_ + bottom};
+}
+
+void Scaler::Remember(std::span<const std::uint8_t> screen,
+                      const Colours& colours) {
+  if (!drawn_)
+    drawn_ = std::make_unique<std::array<std::uint8_t, kPixelCount>>();
+  std::memcpy(drawn_->data(), screen.data(), kPixelCount);
+  drawnColours_ = colours;
+}
+
+void Scaler::DrawRows(std::span<const std::uint8_t> screen,
+                      const Colours& colours, const Target& target, int top,
+                      int bottom, bool bars) {
   scaledRow_ = {-1, -1};
   auto* base = static_cast<std::uint8_t*>(target.pixels);
   auto row = [&](int y) {
@@ -169,14 +220,16 @@ void Scaler::Draw(std::span<const std::uint8_t> screen, const Colours& colours,
   auto bar = [&](std::uint32_t* at, int pixels) {
     std::memcpy(at, black_.data(), static_cast<std::size_t>(pixels) * 4);
   };
-  for (int y = 0; y < height_; ++y) {
+  for (int y = top; y < bottom; ++y) {
     std::uint32_t* out = row(y);
     if (y < boxY_ || y >= boxY_ + boxH_) {
-      bar(out, width_);
+      if (bars) bar(out, width_);
       continue;
     }
-    bar(out, boxX_);
-    bar(out + boxX_ + boxW_, width_ - boxX_ - boxW_);
+    if (bars) {
+      bar(out, boxX_);
+      bar(out + boxX_ + boxW_, width_ - boxX_ - boxW_);
+    }
     const Tap t = rows_[static_cast<std::size_t>(y - boxY_)];
     const std::uint32_t* upper = ScaledRow(screen, colours, t.first);
     if (t.weight == 0) {

@@ -13,6 +13,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -60,18 +61,34 @@ struct Target {
   std::ptrdiff_t pitch = 0;
 };
 
-// Draws the screen into whole targets.  Keeps the taps of the last target's
-// size, two rows of work space and a row of the bars' pixel, all as wide as
-// the target at most; a target of another size replaces them, giving back
-// what a larger one held.
+// The target's rows a drawing wrote, top to bottom - 1; none when equal.
+struct Band {
+  int top = 0, bottom = 0;
+  bool operator==(const Band&) const = default;
+};
+
+// Draws the screen into targets.  Keeps the taps of the last target's size,
+// two rows of work space and a row of the bars' pixel, all as wide as the
+// target at most, and a copy of the screen last drawn; a target of another
+// size replaces them, giving back what a larger one held.
 class Scaler {
  public:
-  // `screen` holds kPixelCount palette indices; `black` is the bars' pixel.
-  void Draw(std::span<const std::uint8_t> screen, const Colours& colours,
+  // The whole target.  `screen` holds kPixelCount palette indices; `black`
+  // is the bars' pixel.
+  Band Draw(std::span<const std::uint8_t> screen, const Colours& colours,
             std::uint32_t black, const Target& target);
+  // Only the rows that show screen rows changed since the last drawing, for
+  // a target that still holds that drawing; the whole target when its size,
+  // the colours or the black changed, or nothing was drawn yet.
+  Band Update(std::span<const std::uint8_t> screen, const Colours& colours,
+              std::uint32_t black, const Target& target);
 
  private:
   void Resize(int width, int height);
+  void Remember(std::span<const std::uint8_t> screen, const Colours& colours);
+  // Target rows top to bottom - 1, with their bars or without.
+  void DrawRows(std::span<const std::uint8_t> screen, const Colours& colours,
+                const Target& target, int top, int bottom, bool bars);
   // Screen row `y` scaled to the rectangle's width, made at most once a draw.
   const std::uint32_t* ScaledRow(std::span<const std::uint8_t> screen,
                                  const Colours& colours, int y);
@@ -84,6 +101,9 @@ class Scaler {
   std::array<int, 2> scaledRow_{-1, -1};
   std::vector<std::uint32_t> black_;         // a row of the bars' pixel
   std::optional<std::uint32_t> blackPixel_;  // what black_ holds
+  // What the target shows: the screen and colours of the last drawing.
+  std::unique_ptr<std::array<std::uint8_t, kPixelCount>> drawn_;
+  Colours drawnColours_{};
 };
 
 }  // namespace platform::window

@@ -247,6 +247,10 @@ struct OpenWindow {
   // For a window surface of another pixel format only: the picture drawn
   // here first, then converted onto the window's surface by SDL.
   SurfacePtr staging;
+  // The surface that holds the last picture, and whether the window needs
+  // all of it again (after it was uncovered, resized or shown).
+  SDL_Surface* shown = nullptr;
+  bool repaintAll = true;
 };
 
 class WindowHost final : public Host {
@@ -396,7 +400,7 @@ class WindowHost final : public Host {
           case SDL_WINDOWEVENT_EXPOSED:
           case SDL_WINDOWEVENT_SHOWN:
           case SDL_WINDOWEVENT_RESTORED:
-          case SDL_WINDOWEVENT_SIZE_CHANGED: MarkDirty(); break;
+          case SDL_WINDOWEVENT_SIZE_CHANGED: RepaintAll(); break;
           default: break;
         }
         break;
@@ -427,6 +431,13 @@ class WindowHost final : public Host {
     }
   }
 
+  // The window shows nothing of the last picture (or not all of it): the
+  // next present draws and sends the whole window, not the changed rows.
+  void RepaintAll() {
+    open_->repaintAll = true;
+    MarkDirty();
+  }
+
   void MarkDirty() {
     if (!dirty_) dirtySince_ = SDL_GetTicks();
     dirty_ = true;
@@ -443,6 +454,8 @@ class WindowHost final : public Host {
     if (dirty_ && SDL_GetTicks() - lastPresent_ >= kFrameMs) Present();
   }
 
+  // Draws what changed since the last present (all of it after the window
+  // was uncovered or resized) and sends those rows to the window.
   void Present() {
     dirty_ = false;
     lastPresent_ = SDL_GetTicks();
@@ -450,39 +463,62 @@ class WindowHost final : public Host {
     // The surface is made anew by SDL after the window changed its size.
     SDL_Surface* surface = SDL_GetWindowSurface(w);
     if (surface == nullptr) return;
+    const bool whole = open_->repaintAll || surface != open_->shown;
+    open_->repaintAll = false;
+    open_->shown = surface;
+    window::Band band{0, surface->h};
     if (DisplayMode() != kGraphicsMode) {
       open_->staging.reset();
       SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+      open_->repaintAll = true;  // the next picture is drawn whole
     } else if (const auto layout = DirectLayout(*surface->format)) {
       open_->staging.reset();
-      Draw(*surface, *layout);
+      band = Draw(*surface, *layout, whole);
     } else {
-      DrawConverted(*surface);
+      band = DrawConverted(*surface, whole);
     }
-    SDL_UpdateWindowSurface(w);
+    if (whole) {
+      SDL_UpdateWindowSurface(w);
+    } else if (band.top < band.bottom) {
+      const SDL_Rect rows{0, band.top, surface->w, band.bottom - band.top};
+      SDL_UpdateWindowSurfaceRects(w, &rows, 1);
+    }
   }
 
-  // The screen drawn into a surface of 32-bit pixels in the given layout.
-  void Draw(SDL_Surface& surface, const window::PixelLayout& layout) {
-    if (SDL_MUSTLOCK(&surface) && SDL_LockSurface(&surface) != 0) return;
-    open_->scaler.Draw(Screen(), window::ShownColours(Palette(), layout),
-                       window::PackPixel(layout, 0, 0, 0),
-                       {surface.pixels, surface.w, surface.h, surface.pitch});
+  // The screen drawn into a surface of 32-bit pixels in the given layout:
+  // whole, or only the rows that changed since the surface was drawn last.
+  window::Band Draw(SDL_Surface& surface, const window::PixelLayout& layout,
+                    bool whole) {
+    if (SDL_MUSTLOCK(&surface) && SDL_LockSurface(&surface) != 0) return {};
+    const auto colours = window::ShownColours(Palette(), layout);
+    const auto black = window::PackPixel(layout, 0, 0, 0);
+    const window::Target target{surface.pixels, surface.w, surface.h,
+                                surface.pitch};
+    const window::Band band =
+        whole ? open_->scaler.Draw(Screen(), colours, black, target)
+              : open_->scaler.Update(Screen(), colours, black, target);
     if (SDL_MUSTLOCK(&surface)) SDL_UnlockSurface(&surface);
+    return band;
   }
 
   // The screen drawn into a staging surface of 32-bit pixels as large as the
   // window, which SDL then converts into the window surface's format.
-  void DrawConverted(SDL_Surface& surface) {
+  window::Band DrawConverted(SDL_Surface& surface, bool whole) {
     SurfacePtr& staging = open_->staging;
     if (!staging || staging->w != surface.w || staging->h != surface.h) {
       staging.reset();  // the old one goes before the new one is made
       staging.reset(SDL_CreateRGBSurfaceWithFormat(0, surface.w, surface.h, 32,
                                                    SDL_PIXELFORMAT_XRGB8888));
-      if (!staging) return;
+      if (!staging) return {};
+      whole = true;
     }
-    Draw(*staging, window::PixelLayout{16, 8, 0, 0});
-    SDL_BlitSurface(staging.get(), nullptr, &surface, nullptr);
+    const window::Band band =
+        Draw(*staging, window::PixelLayout{16, 8, 0, 0}, whole);
+    SDL_Rect rows{0, band.top, surface.w, band.bottom - band.top};
+    if (whole) rows = {0, 0, surface.w, surface.h};
+    SDL_Rect to = rows;  // the blit writes where it drew into its last rect
+    if (rows.h > 0) SDL_BlitSurface(staging.get(), &rows, &surface, &to);
+    return band;
   }
 
   std::unique_ptr<OpenWindow> open_;

@@ -46,6 +46,37 @@ BENCHMARK(Repaint)
     ->Args({7680, 4320})
     ->Unit(benchmark::kMillisecond);
 
+// A repaint after one typed character: one 8x8 text cell changed, so only
+// the window rows that show its eight screen rows are drawn again.
+void RepaintAfterAKey(benchmark::State& state) {
+  const int width = static_cast<int>(state.range(0));
+  const int height = static_cast<int>(state.range(1));
+  std::vector<std::uint8_t> screen(platform::kPixelCount, 0);
+  std::array<std::uint8_t, 768> palette{};
+  palette[45] = 63;
+  const auto colours = platform::window::ShownColours(palette, PixelLayout{});
+  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
+  const platform::window::Target target{pixels.data(), width, height,
+                                        std::ptrdiff_t{width} * 4};
+  platform::window::Scaler scaler;
+  scaler.Draw(screen, colours, 0xFF000000u, target);
+  std::uint8_t ink = 15;
+  for (auto _ : state) {
+    for (int y = 128; y < 136; ++y) screen[y * platform::kWidth + 40] = ink;
+    ink ^= 15;
+    benchmark::DoNotOptimize(
+        scaler.Update(screen, colours, 0xFF000000u, target));
+    benchmark::ClobberMemory();
+  }
+}
+
+BENCHMARK(RepaintAfterAKey)
+    ->ArgNames({"w", "h"})
+    ->Args({1366, 768})
+    ->Args({3840, 2160})
+    ->Args({7680, 4320})
+    ->Unit(benchmark::kMillisecond);
+
 // The first repaint at a new size: the taps and work rows made again.
 void FirstRepaintAtANewSize(benchmark::State& state) {
   const int width = static_cast<int>(state.range(0));

@@ -20,6 +20,7 @@ namespace {
 using platform::kHeight;
 using platform::kPixelCount;
 using platform::kWidth;
+using platform::window::Band;
 using platform::window::Colours;
 using platform::window::Letterbox;
 using platform::window::PackPixel;
@@ -326,6 +327,70 @@ TEST(WindowScaler, RowsFollowThePitch) {
   }
   EXPECT_EQ(wrong, 0);
   EXPECT_EQ(touched, 0);
+}
+
+TEST(WindowScaler, UpdatesRedrawJustTheRowsOfChangedScreenRows) {
+  struct Case {
+    std::string name;
+    int first, last;  // the screen rows changed; none when last < first
+  };
+  const std::vector<Case> cases = {
+      {"top row", 0, 0},         {"a middle row", 100, 100},
+      {"bottom row", 199, 199},  {"a text row", 128, 135},
+      {"two apart", 20, 150},    {"every row", 0, 199},
+      {"nothing changed", 1, 0},
+  };
+  const Colours colours = RandomColours(11);
+  for (const Size s : {Size{960, 720}, Size{1366, 768}, Size{1000, 1000},
+                       Size{333, 777}, Size{3840, 2160}}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(Name(s) + ", " + c.name);
+      const Screen before = RandomScreen(12);
+      Screen after = before;
+      for (int y = c.first; y <= c.last; ++y) {
+        for (int x = 0; x < kWidth; x += 7) {
+          auto& p = after[static_cast<std::size_t>(y) * kWidth + x];
+          p = static_cast<std::uint8_t>(p + 1);
+        }
+      }
+      Scaler scaler;
+      Pixels pixels = Draw(scaler, before, colours, s.w, s.h);
+      const Band band =
+          scaler.Update(after, colours, kBlack,
+                        {pixels.data(), s.w, s.h, std::ptrdiff_t{s.w} * 4});
+      EXPECT_TRUE(pixels == Draw(after, colours, s.w, s.h))
+          << "differs from a whole drawing";
+      const Rect box = Letterbox(s.w, s.h);
+      if (c.last < c.first) {
+        EXPECT_EQ(band, Band{});
+      } else {
+        // The band reaches no further than the rows showing the changed
+        // screen rows and their neighbours in the smooth scale.
+        const double perRow = static_cast<double>(box.h) / kHeight;
+        EXPECT_GE(band.top, box.y + static_cast<int>((c.first - 1) * perRow));
+        EXPECT_LE(band.bottom,
+                  box.y + static_cast<int>((c.last + 2) * perRow) + 1);
+        EXPECT_LT(band.top, band.bottom);
+      }
+    }
+  }
+}
+
+TEST(WindowScaler, UpdatesRedrawTheWholeTargetForNewColoursOrSizes) {
+  const Screen screen = RandomScreen(13);
+  const Colours colours = RandomColours(14);
+  const Colours others = RandomColours(15);
+  Scaler scaler;
+  Pixels pixels = Draw(scaler, screen, colours, 1366, 768);
+  const Band recoloured = scaler.Update(screen, others, kBlack,
+                                        {pixels.data(), 1366, 768, 1366 * 4});
+  EXPECT_EQ(recoloured, (Band{0, 768}));
+  EXPECT_TRUE(pixels == Draw(screen, others, 1366, 768));
+  Pixels larger(1400 * 800, 0x12345678u);
+  const Band resized = scaler.Update(screen, others, kBlack,
+                                     {larger.data(), 1400, 800, 1400 * 4});
+  EXPECT_EQ(resized, (Band{0, 800}));
+  EXPECT_TRUE(larger == Draw(screen, others, 1400, 800));
 }
 
 TEST(WindowColours, PixelsPutEachComponentWhereTheLayoutSays) {
