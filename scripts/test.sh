@@ -19,7 +19,8 @@ jobs="$(nproc)"
 "$root/scripts/fetch_test_gifs.sh"
 
 # Each check records one summary line; ctest's totals of both builds are
-# summed, and every other check (format, package, fuzzer) counts as one.
+# summed, and every other check (format, package, web page, fuzzer) counts
+# as one.
 summary=()
 passed=0
 failed=0
@@ -81,7 +82,9 @@ check package "$rc"
 
 echo "=== web page ==="
 # Packages of its own (emscripten, chromium) are installed by the script.
-"$root/scripts/test_web.sh" "$root/build" || status=1
+rc=0
+"$root/scripts/test_web.sh" "$root/build" || rc=$?
+check "web page" "$rc"
 
 fuzz_seconds="${FUZZ_SECONDS:-60}"
 if [ "$fuzz_seconds" -gt 0 ]; then
