@@ -227,6 +227,9 @@ void InstallHost(std::unique_ptr<Host> host) {
   if (d.host) d.host->Close();
   d.host = std::move(host);
   d.mode = kTextMode;
+  // The new host gets its first look at the events at the first call.
+  d.nextEventLook = 0;
+  d.callsToClockRead = 1;
   d.row = 1;
   d.column = 1;
   d.scrollFirst = 1;

@@ -45,6 +45,13 @@ class HeadlessHost : public Host {
   // How many times the program put text on the selections.
   int CopyCount() const { return copies_; }
 
+  // From the n-th look at the events during long work on (AttendEvents),
+  // the window counts as closed: the program ends as a user's close ends it.
+  // 0, the default: never.
+  void CloseAtLook(int n) { closeAtLook_ = n; }
+  // How many looks at the events long work has given the host.
+  int Looks() const { return looks_; }
+
   std::size_t KeysLeft() const { return keys_.size(); }
   const std::string& Terminal() const { return terminal_; }
   bool WindowOpened() const { return windowOpened_; }
@@ -78,6 +85,10 @@ class HeadlessHost : public Host {
     clipboard_ = primary_ = std::string(text);
     ++copies_;
   }
+  void AttendEvents() override {
+    ++looks_;
+    if (closeAtLook_ > 0 && looks_ >= closeAtLook_) End();
+  }
   void Close() override { windowClosed_ = windowOpened_; }
 
  private:
@@ -99,6 +110,8 @@ class HeadlessHost : public Host {
   std::string clipboard_;
   std::string primary_;
   int copies_ = 0;
+  int closeAtLook_ = 0;
+  int looks_ = 0;
 };
 
 // The text of one row (1-25) of the screen, read back by matching each 8x8

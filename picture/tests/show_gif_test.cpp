@@ -142,6 +142,27 @@ TEST(RasterDecoder, StringTableReferringToItselfEndsQuietly) {
       ExpectedScreen(kBackground, {{0, 0, {3, 0, 0, 3, 0, 0, 0, 0}}})));
 }
 
+// An image 0 pixels wide never finishes a row, so only the end of its data
+// would end the decode; a close of the window in the middle ends the program
+// there, as at any other moment, with the decoder's tables released.
+TEST(RasterDecoder, AClosedWindowEndsADecodeThatNeverFinishesARow) {
+  CodeStream c(2);
+  for (int i = 0; i < 20'000; ++i) c.Clear().Code(1);
+  c.End();
+  const Bytes gif = OneImage({0, 0, 0, 200}, c);
+  platform::HeadlessHost& host = platform::InstallHeadlessHost();
+  host.CloseAtLook(1);
+  try {
+    ShowGif(platform::File::FromBytes(gif));
+    ADD_FAILURE() << "the whole picture was decoded";
+  } catch (const platform::ProgramEnd& end) {
+    EXPECT_EQ(end.message, "");
+  }
+  EXPECT_EQ(host.Looks(), 1);
+  EXPECT_TRUE(host.WindowClosed());
+  EXPECT_EQ(platform::DisplayMode(), platform::kTextMode);
+}
+
 // --- Palette and background ------------------------------------------------
 
 struct PaletteCase {

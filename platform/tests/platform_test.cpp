@@ -553,51 +553,36 @@ TEST_F(Files, AReadErrorEndsTheProgramWithItsMessage) {
   }
 }
 
-// A host that counts the looks at its events and, from the given look on,
-// reports that the window was closed.
-class ClosingHost : public platform::HeadlessHost {
- public:
-  explicit ClosingHost(int closeAtLook) : closeAtLook_(closeAtLook) {}
-  void AttendEvents() override {
-    if (++looks_ >= closeAtLook_) throw platform::ProgramEnd{};
-  }
-
- private:
-  int closeAtLook_;
-  int looks_ = 0;
-};
-
 TEST_F(Files, AWaitForAPipeEndsWhenTheWindowIsClosed) {
   ASSERT_EQ(::mkfifo(PathOf("vesk.gif").c_str(), 0600), 0);
   // A writer that never writes.
   const int idle = ::open(PathOf("vesk.gif").c_str(), O_RDWR | O_CLOEXEC);
   ASSERT_GE(idle, 0);
-  platform::InstallHost(std::make_unique<ClosingHost>(3));
+  platform::HeadlessHost& host = platform::InstallHeadlessHost();
+  host.CloseAtLook(3);
   platform::File f(PathOf("vesk.gif"));
   EXPECT_THROW(f.ReadByte(), platform::ProgramEnd);
+  EXPECT_EQ(host.Looks(), 3);
   ::close(idle);
 }
 
-TEST(AttendEvents, LooksAtTheEventsAFewTimesAFrameAtMost) {
-  platform::InstallHost(std::make_unique<ClosingHost>(1));
+TEST(AttendEvents, LooksAtOnceForANewHostThenAFewTimesAFrameAtMost) {
+  platform::HeadlessHost& host = platform::InstallHeadlessHost();
+  platform::AttendEvents();
+  EXPECT_EQ(host.Looks(), 1);
+  // A burst of calls right after a look makes no other look; the next one
+  // comes only after an interval.
+  for (int i = 0; i < 100'000; ++i) platform::AttendEvents();
+  EXPECT_LE(host.Looks(), 2);
+  host.CloseAtLook(host.Looks() + 2);
+  const auto start = std::chrono::steady_clock::now();
   EXPECT_THROW(
       {
-        for (int i = 0; i < 10'000'000; ++i) platform::AttendEvents();
+        for (;;) platform::AttendEvents();
       },
       platform::ProgramEnd);
-  // A second look comes only after the interval: a burst of calls right
-  // after a look makes none.
-  platform::InstallHost(std::make_unique<ClosingHost>(2));
-  const auto start = std::chrono::steady_clock::now();
-  int looksSeen = 0;
-  try {
-    for (;;) platform::AttendEvents();
-  } catch (const platform::ProgramEnd&) {
-    looksSeen = 2;
-  }
-  const auto took = std::chrono::steady_clock::now() - start;
-  EXPECT_EQ(looksSeen, 2);
-  EXPECT_GE(took, std::chrono::milliseconds(5));
+  EXPECT_GE(std::chrono::steady_clock::now() - start,
+            std::chrono::milliseconds(5));
 }
 
 TEST(MemoryFile, ReadsLikeAFile) {
