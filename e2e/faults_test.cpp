@@ -123,6 +123,7 @@ enum class Picture {
   kEndlessPipe,   // a named pipe fed a picture that never ends
   kDanglingLink,  // a symbolic link to a file that does not exist
   kUnreadable,    // a symbolic link to a file whose reads fail
+  kSilentPipe,    // a named pipe that no one writes
 };
 
 // Where standard output goes.
@@ -130,10 +131,11 @@ enum class Output { kFile, kClosedPipe, kFullDisk };
 
 // When the fault strikes.
 enum class Moment {
-  kNever,         // the program ends by itself
-  kAtSplash,      // the whole splash shown
-  kAtMenu,        // the whole menu shown
-  kDuringDecode,  // the endless picture is being read and decoded
+  kNever,          // the program ends by itself
+  kWaitingOnPipe,  // the picture, a pipe, is open, and no window yet
+  kAtSplash,       // the whole splash shown
+  kAtMenu,         // the whole menu shown
+  kDuringDecode,   // the endless picture is being read and decoded
 };
 
 enum class Fault {
@@ -182,6 +184,9 @@ const Case kCases[] = {
     {"DanglingLinkInPlaceOfThePicture", Picture::kDanglingLink, Output::kFile,
      false, Moment::kNever, Fault::kNone, 20s, e2e::ExitedWith(0),
      "is a symbolic link to", ""},
+    {"SigtermWhileThePictureWaitsOnAPipe", Picture::kSilentPipe, Output::kFile,
+     false, Moment::kWaitingOnPipe, Fault::kSigterm, 1s, e2e::ExitedWith(0), "",
+     ""},
     {"PictureWhoseReadsFail", Picture::kUnreadable, Output::kFile, false,
      Moment::kNever, Fault::kNone, 20s, e2e::ExitedWith(0),
      "Cannot read \"vesk.gif\": Input/output error", ""},
@@ -205,23 +210,27 @@ void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 // The address space quorvel holds once it has set memory aside, made the
 // decoder's tables and opened the picture, measured on a run that waits on a
 // pipe no one writes.
+// Waits until the program has the file open.
+bool WaitForOpen(pid_t pid, const fs::path& file) {
+  const fs::path fds = "/proc/" + std::to_string(pid) + "/fd";
+  return e2e::WaitUntil(
+      [&] {
+        std::error_code ignored;
+        for (const auto& fd : fs::directory_iterator(fds, ignored)) {
+          if (fs::read_symlink(fd.path(), ignored) == file) return true;
+        }
+        return false;
+      },
+      20s);
+}
+
 [[maybe_unused]] std::optional<std::size_t> AddressSpaceAtThePictureOpen(
     const e2e::VirtualDisplay& display) {
   e2e::TempDir work;
   const fs::path pipe = work.Path() / "vesk.gif";
   if (::mkfifo(pipe.c_str(), 0600) != 0) return std::nullopt;
   auto program = e2e::LaunchQuorvel(display, work.Path());
-  const fs::path fds = "/proc/" + std::to_string(program->Pid()) + "/fd";
-  const bool opened = e2e::WaitUntil(
-      [&] {
-        std::error_code ignored;
-        for (const auto& fd : fs::directory_iterator(fds, ignored)) {
-          if (fs::read_symlink(fd.path(), ignored) == pipe) return true;
-        }
-        return false;
-      },
-      20s);
-  if (!opened) return std::nullopt;
+  if (!WaitForOpen(program->Pid(), pipe)) return std::nullopt;
   std::this_thread::sleep_for(200ms);  // the file's buffer comes after
   std::ifstream status("/proc/" + std::to_string(program->Pid()) + "/status");
   for (std::string line; std::getline(status, line);) {
@@ -256,6 +265,9 @@ class QuorvelFault : public e2e::QuorvelTest,
         fs::create_directory(elsewhere_.Path() / "pictures");
         fs::create_symlink(elsewhere_.Path() / "pictures" / "target.gif", file);
         break;
+      case Picture::kSilentPipe:
+        ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0) << std::strerror(errno);
+        break;
       case Picture::kUnreadable:
         // The start of the program's own memory is never mapped.
         fs::create_symlink("/proc/self/mem", file);
@@ -279,6 +291,10 @@ class QuorvelFault : public e2e::QuorvelTest,
   void WaitForMoment(Moment moment) {
     switch (moment) {
       case Moment::kNever: return;
+      case Moment::kWaitingOnPipe:
+        ASSERT_TRUE(WaitForOpen(program_->Pid(), work_.Path() / "vesk.gif"))
+            << "the picture was not opened";
+        return;
       case Moment::kAtSplash: {
         const e2e::DecodedPicture splash =
             e2e::DecodeHeadless(e2e::ReadBytes(QUORVEL_SPLASH_GIF));
@@ -357,11 +373,11 @@ TEST_P(QuorvelFault, EndsAsItShould) {
 
   program_ =
       e2e::LaunchQuorvel(display_, work_.Path(), e2e::QuorvelPath(), limits);
-  if (c.moment != Moment::kNever) {
+  if (c.moment != Moment::kNever && c.moment != Moment::kWaitingOnPipe) {
     window_ = e2e::Window::Find(display_.X(), "QUORVEL", 20s);
     ASSERT_TRUE(window_) << "no window; stderr: " << program_->Stderr();
-    ASSERT_NO_FATAL_FAILURE(WaitForMoment(c.moment));
   }
+  ASSERT_NO_FATAL_FAILURE(WaitForMoment(c.moment));
   Strike(c.fault);
   const auto status = program_->WaitExit(c.within);
   ASSERT_TRUE(status) << "still running " << c.within.count()
