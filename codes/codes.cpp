@@ -3,6 +3,7 @@
 #include "codes/codes.h"
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -93,24 +94,45 @@ struct ShortText {
   char* end() { return chars.data() + size; }
 };
 
+// Each row's group as the four bytes a little-endian load of it gives.
+constexpr std::array<std::uint32_t, 16> kGroupWords = [] {
+  std::array<std::uint32_t, 16> words{};
+  for (std::size_t row = 0; row < kNibbleTable.size(); ++row) {
+    for (std::size_t k = 0; k < 4; ++k) {
+      words[row] |=
+          std::uint32_t{static_cast<unsigned char>(kNibbleTable[row].group[k])}
+          << (8 * k);
+    }
+  }
+  return words;
+}();
+
 // The row whose group equals the four characters at `piece`, or kNoRow.
 // Only one row can match: the one whose group has a 1 wherever the piece's
 // character is odd ('1' is, '0' is not).  That row's group is then compared
 // with the piece, character for character, which also turns away a piece
 // holding anything but 0 and 1.  A piece costs the same whatever it holds.
 constexpr unsigned char MatchGroup(const char* piece) {
+  if (!std::is_constant_evaluated() &&
+      std::endian::native == std::endian::little) {
+    // The same on the piece's four bytes at once: their low bits, gathered
+    // by one multiplication into bits 27 to 24 in piece order, name the
+    // candidate, and one four-byte comparison checks it.
+    std::uint32_t word;
+    std::memcpy(&word, piece, 4);
+    const std::size_t candidate = ((word & 0x01010101u) * 0x08040201u) >> 24;
+    return word == kGroupWords[candidate]
+               ? static_cast<unsigned char>(candidate)
+               : kNoRow;
+  }
   const auto odd = [piece](std::size_t k) -> std::size_t {
     return static_cast<unsigned char>(piece[k]) & 1u;
   };
   const std::size_t candidate =
       odd(0) << 3 | odd(1) << 2 | odd(2) << 1 | odd(3);
-  const char* group = kNibbleTable[candidate].group.data();
-  bool equal = true;
-  if (std::is_constant_evaluated()) {
-    for (std::size_t k = 0; k < 4; ++k) equal = equal && group[k] == piece[k];
-  } else {
-    equal = std::memcmp(group, piece, 4) == 0;  // one four-byte comparison
-  }
+  const std::string_view group = kNibbleTable[candidate].group;
+  const bool equal = group[0] == piece[0] && group[1] == piece[1] &&
+                     group[2] == piece[2] && group[3] == piece[3];
   return equal ? static_cast<unsigned char>(candidate) : kNoRow;
 }
 

@@ -151,12 +151,15 @@ std::string CheckField(const Field& field) {
   return {};
 }
 
-// The field's digits in upper case, padded with leading zeros to `width`.
+// The field's digits in upper case, padded with leading zeros to `width`
+// (the field has been checked: it has no more digits than that).
 ShortText Padded(std::string_view digits, std::size_t width) {
   char padded[ShortText::kCapacity];
-  const std::size_t start = width - digits.size();
+  width = std::min(width, ShortText::kCapacity);
+  const std::size_t count = std::min(digits.size(), width);
+  const std::size_t start = width - count;
   std::fill_n(padded, start, '0');
-  for (std::size_t i = 0; i < digits.size(); ++i) {
+  for (std::size_t i = 0; i < count; ++i) {
     padded[start + i] = ascii::Upper(digits[i]);
   }
   return ShortText({padded, width});
