@@ -6,11 +6,13 @@
 // bit readers (private/bit_reader.h), the pixel cursor with the walk through
 // the rows (private/pixel_cursor.h) and the string table
 // (private/string_table.h).  How the table's fixed strings relate to its
-// prefixes and suffixes is told in README.md.
+// prefixes and suffixes is told in README.md beside it.
 #include "picture/private/raster.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <new>
 #include <utility>
 
 #include "picture/private/bit_reader.h"
@@ -41,20 +43,24 @@ constexpr int kClearAhead = 64;
 constexpr Entry kNeverWritten{0, std::uint64_t{detail::kNotFixed} << 16};
 
 // The table's slots: at first room for the one-pixel strings and a few
-// hundred codes, then four times as many at a time, up to all codes and the
-// spare slot.
+// hundred codes, then twice as many at a time, up to all codes and the spare
+// slot.
 constexpr int kFirstTableRoom = 512;
-constexpr int kTableGrowth = 16;
+constexpr int kTableGrowth = 2;
 constexpr int kTableSlots = kTableSize + 1;
 
-// Room for at least `slots` slots, keeping the first `kept`.
-[[gnu::noinline]] Entry* GrowTable(LzwTables& tables, int slots, int kept) {
+// Room for at least `slots` slots, keeping the ones there.  The table is
+// the newest block of memory, so realloc mostly extends it where it is,
+// without a copy and without touching the new slots.
+[[gnu::noinline]] Entry* GrowTable(LzwTables& tables, int slots) {
   int capacity = std::max(tables.capacity, kFirstTableRoom);
   while (capacity < slots) capacity *= kTableGrowth;
   capacity = std::min(capacity, kTableSlots);
-  std::unique_ptr<Entry[]> entries(new Entry[capacity]);
-  if (kept > 0) std::copy_n(tables.entries.get(), kept, entries.get());
-  tables.entries = std::move(entries);
+  void* grown = std::realloc(
+      tables.entries.get(), static_cast<std::size_t>(capacity) * sizeof(Entry));
+  if (grown == nullptr) throw std::bad_alloc();
+  tables.entries.release();
+  tables.entries.reset(static_cast<Entry*>(grown));
   tables.capacity = capacity;
   return tables.entries.get();
 }
@@ -87,7 +93,7 @@ void DecodeRaster(platform::File file, std::unique_ptr<LzwTables> tables,
   // holding the screen's colour; they land on pixels not drawn yet.
   const std::uint64_t fill = 0x0101010101010101u * background;
 
-  Entry* table = GrowTable(*tables, firstFreeCode + kClearAhead, 0);
+  Entry* table = GrowTable(*tables, firstFreeCode + kClearAhead);
   std::uint8_t* const stack = tables->stack.data();
   std::uint8_t* const stackTop = stack + kTableSize;
   // The one-pixel strings: every code below the first free code (the clear
@@ -121,7 +127,7 @@ void DecodeRaster(platform::File file, std::unique_ptr<LzwTables> tables,
   const auto prepare = [&]() QUORVEL_ALWAYS_INLINE_LAMBDA {
     if (nextFreeCode >= ready) {
       const int end = std::min(ready + kClearAhead, kTableSlots);
-      if (end > tables->capacity) table = GrowTable(*tables, end, ready);
+      if (end > tables->capacity) table = GrowTable(*tables, end);
       std::fill(table + ready, table + end, kNeverWritten);
       ready = end;
     }

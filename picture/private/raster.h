@@ -35,7 +35,7 @@ struct LzwTables {
   // Slots 0 to capacity - 1 of the table.  It grows up to one more slot than
   // codes: that one takes the entries made once the table is full, which are
   // dropped.
-  std::unique_ptr<detail::Entry[]> entries;
+  std::unique_ptr<detail::Entry, detail::FreeEntries> entries;
   int capacity = 0;
   // The output stack on which a string is unwound, last pixel at the top;
   // also where a fixed string that does not fit on its row is spelled out.

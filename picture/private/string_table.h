@@ -6,11 +6,12 @@
 // eight pixels.  A new entry is the previous code's entry with a few fields
 // changed, and a fixed string is written with one eight-byte store per
 // eight pixels, so the chain of prefixes is walked only for the strings that
-// are not fixed (see README.md beside this folder).
+// are not fixed (see picture/README.md).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #define QUORVEL_ALWAYS_INLINE [[gnu::always_inline]] inline
@@ -59,6 +60,12 @@ struct Entry {
   }
 };
 static_assert(sizeof(Entry) == 16);
+
+// Tables of entries are grown with realloc, which can often extend them in
+// place; this releases them.
+struct FreeEntries {
+  void operator()(Entry* entries) const { std::free(entries); }
+};
 
 QUORVEL_ALWAYS_INLINE void Store8(std::uint8_t* to, std::uint64_t bytes) {
   std::memcpy(to, &bytes, sizeof bytes);
