@@ -9,7 +9,9 @@
 // presents a dirty screen before it waits, and a long run of drawing with no
 // key poll presents from Changed once a frame, so the user sees a picture
 // being built.  Events are read at both places, so closing the window ends the
-// program whether it waits for a key or draws.
+// program whether it waits for a key or draws.  A present draws and sends
+// only the window rows that show changed screen rows, unless the window
+// needs all of it again (uncovered, resized, shown).
 
 #include "platform/sdl_host.h"
 
