@@ -6,7 +6,8 @@
 //   startup_probe time RUNS PROGRAM [ARGS...]
 //     One untimed run records the settled picture (a few rows of the window);
 //     then RUNS timed runs, each from just before the exec until the window
-//     shows exactly those rows.  Prints each time and the median, in ms.
+//     shows exactly those rows.  Prints each time and the median, in ms, and
+//     the CPU time the program had used by then.
 //   startup_probe menu PROGRAM
 //     Starts QUORVEL, presses Space at the splash, waits for the menu and
 //     prints the process's peak and current memory (VmHWM, VmRSS).
@@ -29,6 +30,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
@@ -197,6 +199,27 @@ double Ms(Clock::duration d) {
   return std::chrono::duration<double, std::milli>(d).count();
 }
 
+// CPU time the process's threads have run so far, in ms: a figure that the
+// machine's other load changes far less than the time on the clock.
+double CpuMs(pid_t pid) {
+  namespace fs = std::filesystem;
+  double ns = 0;
+  std::error_code ignored;
+  for (const auto& task : fs::directory_iterator(
+           "/proc/" + std::to_string(pid) + "/task", ignored)) {
+    std::ifstream stat(task.path() / "schedstat");
+    double onCpu = 0;
+    if (stat >> onCpu) ns += onCpu;
+  }
+  return ns / 1e6;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const std::size_t n = v.size();
+  return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
 std::string Memory(pid_t pid) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
   std::string line, out;
@@ -227,7 +250,7 @@ int TimeRuns(Display* x, int runs, const std::vector<std::string>& argv) {
       for (unsigned long p : row) allBlack = allBlack && p == 0;
     if (allBlack) Die(argv[0] + " shows nothing but black");
   }
-  std::vector<double> times;
+  std::vector<double> times, cpu;
   for (int run = 0; run < runs; ++run) {
     MapWatch watch(x);
     Child child(argv);
@@ -239,14 +262,14 @@ int TimeRuns(Display* x, int runs, const std::vector<std::string>& argv) {
     const double ms = Ms(Clock::now() - child.Start());
     if (!shown) Die(argv[0] + " did not show its picture again");
     times.push_back(ms);
-    std::printf("run %2d: %6.1f ms\n", run + 1, ms);
+    cpu.push_back(CpuMs(child.Pid()));
+    std::printf("run %2d: %6.1f ms, %5.1f ms of CPU\n", run + 1, ms,
+                cpu.back());
   }
-  std::sort(times.begin(), times.end());
-  const std::size_t n = times.size();
-  const double median =
-      n % 2 == 1 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
-  std::printf("median %.1f ms (min %.1f, max %.1f) over %zu runs\n", median,
-              times.front(), times.back(), n);
+  std::printf(
+      "median %.1f ms (min %.1f, max %.1f) over %zu runs; CPU %.1f ms\n",
+      Median(times), *std::min_element(times.begin(), times.end()),
+      *std::max_element(times.begin(), times.end()), times.size(), Median(cpu));
   return 0;
 }
 
