@@ -115,12 +115,43 @@ std::vector<std::uint8_t> EndlessPictureBlock() {
       .bytes();
 }
 
+// A picture that is slow to decode from a file of a few megabytes: an image
+// 0 pixels wide, its string table filled up to the last code, then that
+// code, a string of 3839 pixels, over and over.
+std::vector<std::uint8_t> SlowPicture() {
+  picture::testing::CodeStream codes(8);
+  codes.Clear().Code(0);
+  for (int code = codes.FirstFree(); code < 4096; ++code) codes.Code(code);
+  for (int i = 0; i < 2'000'000; ++i) codes.Code(4095);
+  codes.End();
+  picture::testing::GifBuilder gif;
+  gif.Header(0x80).Byte(240).Byte(140).Byte(60).Byte(255).Byte(255).Byte(255);
+  return gif.Image({.left = 0, .top = 0, .width = 0, .height = 200}, codes)
+      .Trailer()
+      .bytes();
+}
+
+// Where the program has read the file up to: the offset of its descriptor.
+std::optional<std::size_t> ReadOffset(pid_t pid, const fs::path& file) {
+  const std::string process = "/proc/" + std::to_string(pid);
+  std::error_code ignored;
+  for (const auto& fd : fs::directory_iterator(process + "/fd", ignored)) {
+    if (fs::read_symlink(fd.path(), ignored) != file) continue;
+    std::ifstream info(process + "/fdinfo/" + fd.path().filename().string());
+    for (std::string line; std::getline(info, line);) {
+      if (line.rfind("pos:", 0) == 0) return std::stoul(line.substr(4));
+    }
+  }
+  return std::nullopt;
+}
+
 // What "vesk.gif" is in the working folder.
 enum class Picture {
   kStandIn,       // the plain stand-in splash
   kEmpty,         // an empty file
   kBundledPipe,   // a named pipe fed the bundled splash
   kEndlessPipe,   // a named pipe fed a picture that never ends
+  kSlowFile,      // a picture that takes seconds to decode
   kDanglingLink,  // a symbolic link to a file that does not exist
   kUnreadable,    // a symbolic link to a file whose reads fail
   kSilentPipe,    // a named pipe that no one writes
@@ -172,6 +203,12 @@ const Case kCases[] = {
      ""},
     {"SigtermDuringADecode", Picture::kEndlessPipe, Output::kFile, false,
      Moment::kDuringDecode, Fault::kSigterm, 1s, e2e::ExitedWith(0), "", ""},
+    {"ServerKilledDuringASlowDecodeOfAFile", Picture::kSlowFile, Output::kFile,
+     false, Moment::kDuringDecode, Fault::kKillServer, 2s, e2e::ExitedWith(1),
+     "quorvel: lost the connection to the display", ""},
+    {"WindowClosedDuringASlowDecodeOfAFile", Picture::kSlowFile, Output::kFile,
+     false, Moment::kDuringDecode, Fault::kCloseWindow, 1s, e2e::ExitedWith(0),
+     "", ""},
     {"WindowDestroyedByAnotherClient", Picture::kStandIn, Output::kFile, false,
      Moment::kAtMenu, Fault::kDestroyWindow, 2s, e2e::ExitedWith(0), "", ""},
     {"SigtermAtTheMenu", Picture::kStandIn, Output::kFile, false,
@@ -250,6 +287,7 @@ class QuorvelFault : public e2e::QuorvelTest,
     switch (picture) {
       case Picture::kStandIn: e2e::WriteFile(file, e2e::StandInSplash()); break;
       case Picture::kEmpty: e2e::WriteFile(file, {}); break;
+      case Picture::kSlowFile: e2e::WriteFile(file, SlowPicture()); break;
       case Picture::kBundledPipe:
       case Picture::kEndlessPipe:
         ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0) << std::strerror(errno);
@@ -314,6 +352,17 @@ class QuorvelFault : public e2e::QuorvelTest,
         ASSERT_NO_FATAL_FAILURE(GoToMenu());
         return;
       case Moment::kDuringDecode: {
+        if (!feeder_) {
+          // A file: read from, and not to its end.
+          const fs::path file = work_.Path() / "vesk.gif";
+          std::optional<std::size_t> at;
+          ASSERT_TRUE(e2e::WaitUntil(
+              [&] { return (at = ReadOffset(program_->Pid(), file)) > 0u; },
+              20s))
+              << "the picture is not being read";
+          ASSERT_LT(*at, fs::file_size(file)) << "the decode ended already";
+          return;
+        }
         // Far more than the pipe holds has been taken, and more still is.
         constexpr std::size_t kWellUnderWay = 1 << 20;
         ASSERT_TRUE(e2e::WaitUntil(
