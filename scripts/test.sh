@@ -81,10 +81,19 @@ rc=0
 check package "$rc"
 
 echo "=== web page ==="
-# Packages of its own (emscripten, chromium) are installed by the script.
+# Packages of its own (emscripten, chromium) are installed by the script;
+# node's test runner closes with "# pass N" and "# fail N".
 rc=0
-"$root/scripts/test_web.sh" "$root/build" || rc=$?
-check "web page" "$rc"
+"$root/scripts/test_web.sh" "$root/build" 2>&1 | tee "$log" || rc=$?
+good="$(sed -nE 's/^# pass ([0-9]+)$/\1/p' "$log" | tail -n1)"
+bad="$(sed -nE 's/^# fail ([0-9]+)$/\1/p' "$log" | tail -n1)"
+if [ -z "$good" ] || [ -z "$bad" ] || { [ "$rc" -ne 0 ] && [ "$bad" -eq 0 ]; }; then
+  check "web page" 1  # the build or the browser failed before a verdict
+else
+  summary+=("$(printf '%-16s %d passed, %d failed' "web page:" "$good" "$bad")")
+  passed=$((passed + good))
+  failed=$((failed + bad))
+fi
 
 fuzz_seconds="${FUZZ_SECONDS:-60}"
 if [ "$fuzz_seconds" -gt 0 ]; then
