@@ -86,12 +86,16 @@ class ShortLine {
     std::memcpy(chars_.data() + size_, text.data(), text.size());
     size_ += text.size();
   }
-  void Add(const ShortText& text) { Add(text.view()); }
+  void Add(const ShortText& text) {
+    text.CopyWholeTo(chars_.data() + size_);
+    size_ += text.size();
+  }
   void Add(char c) { chars_[size_++] = c; }
   void AppendTo(std::string& out) const { out.append(chars_.data(), size_); }
 
  private:
-  std::array<char, 32> chars_;
+  // The longest line, and room for a whole short text after it.
+  std::array<char, 32 + ShortText::kCapacity> chars_;
   std::size_t size_ = 0;
 };
 

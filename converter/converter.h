@@ -31,12 +31,22 @@ class ShortText {
 
   ShortText() = default;
   // The first kCapacity characters of `text`.
+  // `count` copies of `c`.
+  ShortText(std::size_t count, char c) {
+    size_ = static_cast<unsigned char>(std::min(count, kCapacity));
+    std::fill_n(chars_.data(), size_, c);
+  }
   explicit ShortText(std::string_view text) {
     size_ = static_cast<unsigned char>(std::min(text.size(), kCapacity));
     std::copy_n(text.data(), size_, chars_.data());
   }
 
   std::string_view view() const { return {chars_.data(), size_}; }
+  // Writes all kCapacity characters held (those past size() too) to `out`,
+  // which has room for them: one fixed copy instead of one of size() bytes.
+  void CopyWholeTo(char* out) const {
+    std::copy_n(chars_.data(), kCapacity, out);
+  }
   bool empty() const { return size_ == 0; }
   std::size_t size() const { return size_; }
   char operator[](std::size_t i) const { return chars_[i]; }

@@ -154,15 +154,13 @@ std::string CheckField(const Field& field) {
 // The field's digits in upper case, padded with leading zeros to `width`
 // (the field has been checked: it has no more digits than that).
 ShortText Padded(std::string_view digits, std::size_t width) {
-  char padded[ShortText::kCapacity];
-  width = std::min(width, ShortText::kCapacity);
-  const std::size_t count = std::min(digits.size(), width);
-  const std::size_t start = width - count;
-  std::fill_n(padded, start, '0');
+  ShortText padded(width, '0');
+  const std::size_t count = std::min(digits.size(), padded.size());
+  const std::size_t start = padded.size() - count;
   for (std::size_t i = 0; i < count; ++i) {
     padded[start + i] = ascii::Upper(digits[i]);
   }
-  return ShortText({padded, width});
+  return padded;
 }
 
 // The CPU address: the top bit set, as a code leaves it to the cartridge.
