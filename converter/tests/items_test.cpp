@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "codes/tests/arithmetic_model.h"
 #include "converter/converter.h"
 #include "converter/tests/refusal_cases.h"
 
@@ -247,6 +248,42 @@ TEST(RoundTrip, EveryRawSixLetterCodeComesBack) {
         converter::Convert(*converter::ParseItem(encoded.code.view()).item);
     ASSERT_EQ(converter::RawForm(decoded), raw);
     ASSERT_TRUE(decoded.canonical) << raw;
+  }
+}
+
+// The raw code of a code, against the arithmetic model of the layouts: the
+// model's fifteen address bits plus 8000, its value and compare value.
+TEST(ModelAgreement, RawCodesHaveTheModelsNumbersAndTheCpuAddress) {
+  namespace model = codes::model;
+  std::mt19937 random(8000);
+  const auto hex = [](std::uint32_t number, int digits) {
+    std::string text;
+    for (int i = digits - 1; i >= 0; --i) {
+      text += model::kHexDigits[(number >> (4 * i)) & 0xF];
+    }
+    return text;
+  };
+  for (int i = 0; i < 20000; ++i) {
+    std::string code;
+    std::string expected;
+    if (i % 2 == 0) {
+      model::SixNibbles nibbles;
+      for (auto& n : nibbles) n = static_cast<std::uint8_t>(random() % 16);
+      for (const auto n : nibbles) code += model::kCodeAlphabet[n];
+      const model::SixNumbers numbers = model::DecodeSix(nibbles);
+      expected =
+          hex(0x8000u | numbers.address, 4) + ":" + hex(numbers.value, 2);
+    } else {
+      model::EightNibbles nibbles;
+      for (auto& n : nibbles) n = static_cast<std::uint8_t>(random() % 16);
+      for (const auto n : nibbles) code += model::kCodeAlphabet[n];
+      const model::EightNumbers numbers = model::DecodeEight(nibbles);
+      expected = hex(0x8000u | numbers.address, 4) + "?" +
+                 hex(numbers.compare, 2) + ":" + hex(numbers.value, 2);
+    }
+    const Conversion conversion =
+        converter::Convert(*converter::ParseItem(code).item);
+    ASSERT_EQ(converter::RawForm(conversion), expected) << code;
   }
 }
 
