@@ -31,7 +31,8 @@ void SubBlockReader::Refill(std::int64_t& position) {
   std::fill_n(window_.data() + size, kLoadSlack, std::uint8_t{0});
 }
 
-SubBlockReader::Batch SubBlockReader::Next(std::int64_t position, int width) {
+SubBlockReader::Batch SubBlockReader::Next(std::int64_t position,
+                                           std::int64_t width) {
   if (!ended_ && dataBits_ - position < kRefillBelowBits) Refill(position);
   if (dataBits_ - position >= 2 * kMaxCodeWidth)
     return {position, dataBits_ - kMaxCodeWidth};

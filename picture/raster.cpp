@@ -117,7 +117,7 @@ void DecodeRaster(platform::File file, std::unique_ptr<LzwTables> tables,
   detail::RowWalk rows(image, platform::PixelMemory().data());
   detail::PixelCursor cursor(rows);
 
-  int width = startWidth;
+  std::int64_t width = startWidth;
   int mask = startMask;
   int nextFreeCode = firstFreeCode;
   int growAbove = startGrowAbove;
@@ -185,17 +185,20 @@ void DecodeRaster(platform::File file, std::unique_ptr<LzwTables> tables,
     }
     const std::int64_t length = current.length();
     const std::int64_t lastChunk = detail::LastChunkStart(length);
+    // A string not fixed is unwound first (below): its walk may go through
+    // the next free code's slot.
+    const bool fixed = current.fixed();
+    if (fixed) [[likely]]
+      addEntry(made);
     // Strings not fixed have lengths that never fit.
     if (cursor.x + lastChunk + 8 <= cursor.fastEnd) [[likely]] {
-      addEntry(made);
       detail::WriteString(cursor.row + cursor.x, table, current, lastChunk);
       cursor.x += length;
       if (cursor.x == cursor.rightEdge) [[unlikely]] {
         cursor.Start(rows.Advance());
         if (cursor.done) break;
       }
-    } else if (current.fixed()) {
-      addEntry(made);
+    } else if (fixed) {
       detail::WriteString(stack, table, current, lastChunk);
       cursor.PutEach(stack, static_cast<std::size_t>(length));
       if (cursor.done) break;
@@ -219,7 +222,7 @@ void DecodeRaster(platform::File file, std::unique_ptr<LzwTables> tables,
         continue;
       }
       // Unwound through the table onto the stack, before the entry is
-      // added: the walk may go through the next free code's slot.
+      // added.
       std::uint8_t* top = stackTop;
       unsigned walked = static_cast<unsigned>(code);
       if (code == nextFreeCode) {

@@ -40,7 +40,7 @@ class SubBlockReader {
   // data has ended (an empty sub-block, or the end of the file) and the next
   // code would need bits beyond it, the program ends with "Illegal function
   // call".
-  [[gnu::noinline]] Batch Next(std::int64_t position, int width);
+  [[gnu::noinline]] Batch Next(std::int64_t position, std::int64_t width);
 
  private:
   // Each sub-block is at most 255 bytes; a code takes at most 12 bits.
@@ -62,7 +62,7 @@ class SubBlockReader {
 // The code of `width` bits at bit `position` of `data`, least significant
 // bit first; the position moves past it.
 QUORVEL_ALWAYS_INLINE int ReadCode(const std::uint8_t* data,
-                                   std::int64_t& position, int width,
+                                   std::int64_t& position, std::int64_t width,
                                    int mask) {
   std::uint64_t bits;
   std::memcpy(&bits, data + (position >> 3), sizeof bits);
