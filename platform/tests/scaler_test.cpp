@@ -220,7 +220,9 @@ TEST(WindowScaler, MatchesTheReferenceEnlargementAndSmoothShrink) {
   const Colours colours = RandomColours(4);
   for (const Size s :
        {Size{960, 720}, Size{1366, 768}, Size{1000, 1000}, Size{320, 200},
-        Size{333, 777}, Size{1920, 1080}, Size{2560, 1440}}) {
+        Size{333, 777}, Size{1920, 1080}, Size{2560, 1440},
+        // Windows far smaller than the screen: one enlargement, a shrink.
+        Size{1, 1}, Size{7, 3}, Size{2, 500}}) {
     const Pixels drawn = Draw(screen, colours, s.w, s.h);
     const Difference d =
         Compare(drawn, Reference(screen, colours, s.w, s.h), s.w);
