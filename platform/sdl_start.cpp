@@ -9,8 +9,10 @@
 
 namespace platform::window {
 
+namespace {
+
 // Xlib's compose syntax: the keys of a sequence, then the text it gives.
-const char kAsciiComposeTable[] = R"(# Compose sequences that give ASCII
+constexpr char kAsciiComposeTable[] = R"(# Compose sequences that give ASCII
 <dead_tilde> <space> : "~"
 <dead_tilde> <dead_tilde> : "~"
 <dead_acute> <space> : "'"
@@ -47,8 +49,6 @@ const char kAsciiComposeTable[] = R"(# Compose sequences that give ASCII
 <Multi_key> <G> <T> : ">"
 <Multi_key> <g> <t> : ">"
 )";
-
-namespace {
 
 bool IsSet(const char* name) { return std::getenv(name) != nullptr; }
 

@@ -2,22 +2,18 @@
 // the program does, in force only while SDL starts (see sdl_start.cpp).
 #pragma once
 
-#include <optional>
 #include <string>
 #include <vector>
 
 namespace platform::window {
 
-// The keyboard compose table used while the window is opened: the sequences
-// of the standard table whose result is one printable ASCII character, the
-// only characters the program takes from text input.
-extern const char kAsciiComposeTable[];
-
 // Sets, for its lifetime, the environment variables that spare SDL's start
 // work it does not need, each only where the user has not set anything:
 //  - XCOMPOSEFILE: Xlib reads the whole compose table of the locale (some
 //    6000 lines, most of SDL's start-up time) when SDL opens its input
-//    method; the ASCII subset above gives the same characters here.
+//    method; it gets the sequences of the standard table whose result is
+//    one printable ASCII character, the only characters the program takes
+//    from text input, so dead keys and Compose still give those.
 //  - DBUS_SESSION_BUS_ADDRESS: without a session bus, the D-Bus library
 //    would fork to start one; "disabled:" says there is none.
 // At the end the variables it set are unset again.
