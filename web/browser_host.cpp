@@ -3,8 +3,8 @@
 // already turned into RGBA pixels through the palette, which the page scales
 // onto its canvas.  Waiting for a key gives the page its thread back: the
 // wait is a promise that the next key, or a timeout, resolves, so a program
-// left at the menu costs the browser a wake-up a few times a second and
-// nothing in between.
+// left at the menu costs the browser a wake-up a second and nothing in
+// between.
 //
 // Key codes from the page: 0-255 a key with that character, 256 + c the two
 // characters NUL and c (the keys without a character, and the paste and copy
@@ -48,8 +48,9 @@ EM_JS(void, PageEnd, (const char* message, int length),
       { Module.page.end(UTF8ToString(message, length)); });
 
 // The longest wait of an empty key poll.  A key ends the wait at once, so
-// this only bounds how long a poll keeps its caller waiting.
-constexpr int kWaitMs = 250;
+// this only bounds how long a poll keeps its caller waiting, and sets how
+// often a program left at the menu wakes.
+constexpr int kWaitMs = 1000;
 
 class BrowserHost final : public platform::Host {
  public:

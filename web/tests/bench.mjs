@@ -37,7 +37,8 @@ function processes(browserPid) {
   for (const entry of fs.readdirSync("/proc")) {
     if (!/^\d+$/.test(entry)) continue;
     try {
-      const cmdline = fs.readFileSync(`/proc/${entry}/cmdline`, "latin1").split("\0");
+      // Chromium rewrites its command line as one text with blanks.
+      const cmdline = fs.readFileSync(`/proc/${entry}/cmdline`, "latin1").split(/[\0 ]/);
       const stat = fs.readFileSync(`/proc/${entry}/stat`, "latin1");
       const ppid = Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]);
       all.push({ pid: Number(entry), ppid, cmdline });
@@ -91,8 +92,12 @@ try {
     `median ${median(times).toFixed(1)} ms, min ${Math.min(...times).toFixed(1)} ms, ` +
     `max ${Math.max(...times).toFixed(1)} ms (goal under 150 ms)`);
 
-  // The menu, then a wait with nothing pressed.
+  // The menu, then a wait with nothing pressed, the page alone in the
+  // browser.
   const page = await chromium.browser.newPage();
+  for (const other of await chromium.browser.pages()) {
+    if (other !== page) await other.close();
+  }
   await page.setViewport({ width: 960, height: 720 });
   await page.goto(`${origin}/quorvel.html`, { timeout: kTimeoutMs });
   await page.waitForFunction(() => window.quorvel?.firstShownAt != null && window.quorvel.waiting,
@@ -102,23 +107,30 @@ try {
     { timeout: kTimeoutMs });
   await new Promise((resolve) => setTimeout(resolve, 1000));
   const pid = chromium.browser.process().pid;
+  const tasksBefore = (await page.metrics()).TaskDuration;
   const before = processes(pid).map((p) => ({ ...p, cpu: cpuSeconds(p.pid) }));
   if (!before.some((p) => p.type === "renderer")) throw new Error("no renderer process found");
   const start = process.hrtime.bigint();
   await new Promise((resolve) => setTimeout(resolve, idleSeconds * 1000));
   const seconds = Number(process.hrtime.bigint() - start) / 1e9;
+  const pageTasks = (await page.metrics()).TaskDuration - tasksBefore;
   const used = {};
+  const renderers = [];
   for (const p of before) {
     try {
-      used[p.type] = (used[p.type] ?? 0) + cpuSeconds(p.pid) - p.cpu;
+      const spent = cpuSeconds(p.pid) - p.cpu;
+      used[p.type] = (used[p.type] ?? 0) + spent;
+      if (p.type === "renderer") renderers.push(spent);
     } catch {
       // the process ended meanwhile
     }
   }
   const percent = (s) => `${((100 * s) / seconds).toFixed(2)}%`;
-  console.log(`CPU at the menu over ${seconds.toFixed(1)} s: renderer ${percent(used.renderer ?? 0)} ` +
-    `of a core (goal under 1%); ` +
+  console.log(`CPU at the menu over ${seconds.toFixed(1)} s: renderer processes together ` +
+    `${percent(used.renderer)} of a core (goal under 1%); ` +
     Object.entries(used).filter(([t]) => t !== "renderer").map(([t, s]) => `${t} ${percent(s)}`).join(", "));
+  console.log(`  each renderer process: ${renderers.map(percent).join(", ")}; ` +
+    `the page's own tasks on its main thread: ${percent(pageTasks)}`);
   console.log(`(${os.cpus().length} cores; load average ${os.loadavg()[0].toFixed(2)})`);
 } finally {
   await chromium.close();
