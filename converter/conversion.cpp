@@ -1,5 +1,6 @@
 // Converting checked items through the code chains, and writing the results.
 #include <array>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -22,12 +23,6 @@ ShortText Encode(const Conversion& numbers) {
           : codes::EncodeEightLetter(numbers.address.view(),
                                      numbers.value.view(),
                                      numbers.compare.view()));
-}
-
-void AppendQuoted(std::string& out, const ShortText& text) {
-  out += '"';
-  out += text.view();
-  out += '"';
 }
 
 void AppendNumber(std::string& out, std::uint64_t number) {
@@ -78,9 +73,10 @@ void AppendRomArray(std::string& out, const std::vector<RomHit>& hits) {
   out += ']';
 }
 
-// A result line of the line, code or raw format, built in place and
-// appended in one piece: it is at most "AAAA?CC:VV = ABCDEFGH\n".
-class ShortLine {
+// A result line built in place and appended in one piece.  Capacity is the
+// longest line it takes; a whole short text may be copied after that.
+template <std::size_t Capacity>
+class FixedLine {
  public:
   void Add(std::string_view text) {
     std::memcpy(chars_.data() + size_, text.data(), text.size());
@@ -91,13 +87,30 @@ class ShortLine {
     size_ += text.size();
   }
   void Add(char c) { chars_[size_++] = c; }
+  void AddQuoted(const ShortText& text) {
+    Add('"');
+    Add(text);
+    Add('"');
+  }
+  void AddNumber(std::uint64_t number) {
+    const auto [end, error] = std::to_chars(
+        chars_.data() + size_, chars_.data() + chars_.size(), number);
+    size_ = static_cast<std::size_t>(end - chars_.data());
+  }
   void AppendTo(std::string& out) const { out.append(chars_.data(), size_); }
 
  private:
-  // The longest line, and room for a whole short text after it.
-  std::array<char, 32 + ShortText::kCapacity> chars_;
+  std::array<char, Capacity + ShortText::kCapacity> chars_;
   std::size_t size_ = 0;
 };
+
+// A line of the line, code or raw format: at most
+// "AAAA?CC:VV = ABCDEFGH\n".
+using ShortLine = FixedLine<32>;
+
+// An object of the JSON format without its "rom" array: the typed item
+// (at most kMaxItemBytes), the fields, and a line number of up to 20 digits.
+using JsonLine = FixedLine<kMaxItemBytes + 160>;
 
 template <typename Out>
 void AddRaw(Out& out, const Conversion& conversion) {
@@ -122,30 +135,29 @@ void AppendRaw(std::string& out, const Conversion& conversion) {
   AddRaw(line, conversion);
 }
 
-void AppendJson(std::string& out, std::string_view typed,
-                const Conversion& conversion, const Origin& origin) {
-  out += "{\"input\":\"";
-  out += typed;
-  out += '"';
-  out += ",\"code\":";
-  AppendQuoted(out, conversion.code);
-  out += ",\"address\":";
-  AppendQuoted(out, conversion.address);
-  out += ",\"value\":";
-  AppendQuoted(out, conversion.value);
-  out += ",\"compare\":";
+void AddJson(JsonLine& out, std::string_view typed,
+             const Conversion& conversion, const Origin& origin) {
+  out.Add("{\"input\":\"");
+  out.Add(typed.substr(0, kMaxItemBytes));
+  out.Add("\",\"code\":");
+  out.AddQuoted(conversion.code);
+  out.Add(",\"address\":");
+  out.AddQuoted(conversion.address);
+  out.Add(",\"value\":");
+  out.AddQuoted(conversion.value);
+  out.Add(",\"compare\":");
   if (conversion.compare.empty()) {
-    out += "null";
+    out.Add("null");
   } else {
-    AppendQuoted(out, conversion.compare);
+    out.AddQuoted(conversion.compare);
   }
-  out += ",\"canonical\":";
-  out += conversion.canonical ? "true" : "false";
-  out += ",\"line\":";
+  out.Add(conversion.canonical ? ",\"canonical\":true"
+                               : ",\"canonical\":false");
+  out.Add(",\"line\":");
   if (origin.kind == Origin::Kind::kLine) {
-    AppendNumber(out, origin.number);
+    out.AddNumber(origin.number);
   } else {
-    out += "null";
+    out.Add("null");
   }
 }
 
@@ -184,7 +196,8 @@ Conversion Convert(const Item& item, Needs needs) {
 }
 
 Needs NeedsOf(Format format) {
-  return format == Format::kLine ? Needs::kOtherForm : Needs::kEverything;
+  return format == Format::kLine || format == Format::kRaw ? Needs::kOtherForm
+                                                           : Needs::kEverything;
 }
 
 std::optional<Format> ParseFormat(std::string_view name) {
@@ -225,11 +238,14 @@ void AppendResult(std::string& out, Format format, std::string_view typed,
       break;
     case Format::kCode: line.Add(conversion.code); break;
     case Format::kRaw: AddRaw(line, conversion); break;
-    case Format::kJson:
-      AppendJson(out, typed, conversion, origin);
+    case Format::kJson: {
+      JsonLine json;
+      AddJson(json, typed, conversion, origin);
+      json.AppendTo(out);
       if (hits != nullptr) AppendRomArray(out, *hits);
       out += "}\n";
       return;
+    }
   }
   line.Add('\n');
   line.AppendTo(out);

@@ -112,8 +112,8 @@ struct Conversion {
 };
 
 // What a conversion needs to give: everything, or only the other form of
-// the item (a code's raw form, a raw code's code), which is all the line
-// format prints and saves a code from being encoded again.
+// the item (a code's raw form, a raw code's code), which is all the line and
+// raw formats print and saves a code from being encoded again.
 enum class Needs { kEverything, kOtherForm };
 
 // Runs the item through the code chains: a code is decoded and, for
