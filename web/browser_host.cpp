@@ -70,7 +70,9 @@ class BrowserHost final : public platform::Host {
 
   std::string KeyPoll() override {
     if (std::string key = NextKey(); !key.empty()) return key;
-    if (dirty_) Present();
+    if (dirty_ && platform::DisplayMode() == platform::kGraphicsMode) {
+      Present();
+    }
     PageWaitForKey(kWaitMs);
     return NextKey();
   }
@@ -96,7 +98,9 @@ class BrowserHost final : public platform::Host {
     PageCopy(text.data(), static_cast<int>(text.size()));
   }
 
-  // The last screen stays on the page, under the page's closing words.
+  // The last screen stays on the page, under the page's closing words, with
+  // whatever was drawn since the last key poll (the display is already back
+  // in text mode here, but the pixels are the last graphics screen's).
   void Close() override {
     if (open_ && dirty_) Present();
     open_ = false;
@@ -112,7 +116,7 @@ class BrowserHost final : public platform::Host {
 
   void Present() {
     dirty_ = false;
-    if (!open_ || platform::DisplayMode() != platform::kGraphicsMode) return;
+    if (!open_) return;
     const auto palette = platform::Palette();
     std::array<std::uint32_t, 256> colours;
     for (std::size_t i = 0; i < colours.size(); ++i) {
