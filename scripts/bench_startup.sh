@@ -62,11 +62,11 @@ cd "$work"
 start_xvfb 1280x1024
 
 echo "=== exec to splash under Xvfb, $runs runs each (goal under 25 ms) ==="
-"$probe" time "$runs" "$minimal" | tee "$work/minimal.txt" | tail -n1 | sed 's/^/minimal SDL program: /'
-"$probe" time "$runs" "$quorvel" | tee "$work/quorvel.txt" | tail -n1 | sed 's/^/QUORVEL:             /'
-awk 'FNR == NR && /^median/ { m = $2 } FNR != NR && /^median/ { q = $2 }
-     END { printf "ratio QUORVEL / minimal: %.2f\n", q / m }' \
-  "$work/minimal.txt" "$work/quorvel.txt"
+# The two programs take turns, run by run.
+"$probe" time "$runs" "$minimal" -- "$quorvel" >"$work/times.txt"
+sed -n 's/^median \(.*\): .*minimal_window$/minimal SDL program: median \1/p' "$work/times.txt"
+sed -n 's/^median \(.*\): .*quorvel$/QUORVEL:             median \1/p' "$work/times.txt"
+sed -n 's/^ratio /ratio QUORVEL \/ minimal: /p' "$work/times.txt"
 
 echo "=== memory at the menu (goal: peak under 25 MB) ==="
 "$probe" menu "$quorvel"

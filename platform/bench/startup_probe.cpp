@@ -3,11 +3,13 @@
 // holds at the menu, in a large window and after shrinking back.  Used by
 // scripts/bench_startup.sh; not a test.
 //
-//   startup_probe time RUNS PROGRAM [ARGS...]
-//     One untimed run records the settled picture (a few rows of the window);
-//     then RUNS timed runs, each from just before the exec until the window
-//     shows exactly those rows.  Prints each time and the median, in ms, and
-//     the CPU time the program had used by then.
+//   startup_probe time RUNS PROGRAM [ARGS...] [-- PROGRAM [ARGS...]]...
+//     One untimed run of each program records its settled picture (a few
+//     rows of the window); then RUNS timed runs of each, the programs taking
+//     turns, each from just before the exec until the window shows exactly
+//     those rows.  Prints each time, the medians in ms with the CPU time the
+//     program had used by then, and for two programs the second's ratio to
+//     the first.
 //   startup_probe menu PROGRAM
 //     Starts QUORVEL, presses Space at the splash, waits for the menu and
 //     prints the process's peak and current memory (VmHWM, VmRSS).
@@ -37,6 +39,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -233,43 +236,67 @@ std::string Memory(pid_t pid) {
   return out;
 }
 
-int TimeRuns(Display* x, int runs, const std::vector<std::string>& argv) {
-  std::vector<std::vector<unsigned long>> settled;
+// A program to time, with the rows its settled window shows.
+struct Timed {
+  std::vector<std::string> argv;
   WindowSize size;
-  {
-    MapWatch watch(x);
-    Child child(argv);
-    const auto window = watch.Next(child, milliseconds(20000));
-    if (!window) Die("no window from " + argv[0]);
-    std::this_thread::sleep_for(milliseconds(1500));
-    size = SizeOf(x, *window);
-    settled = Rows(x, *window, size);
-    if (settled.empty()) Die("the window of " + argv[0] + " cannot be read");
-    bool allBlack = true;
-    for (const auto& row : settled)
-      for (unsigned long p : row) allBlack = allBlack && p == 0;
-    if (allBlack) Die(argv[0] + " shows nothing but black");
-  }
+  std::vector<std::vector<unsigned long>> settled;
   std::vector<double> times, cpu;
+};
+
+void Settle(Display* x, Timed& p) {
+  MapWatch watch(x);
+  Child child(p.argv);
+  const auto window = watch.Next(child, milliseconds(20000));
+  if (!window) Die("no window from " + p.argv[0]);
+  std::this_thread::sleep_for(milliseconds(1500));
+  p.size = SizeOf(x, *window);
+  p.settled = Rows(x, *window, p.size);
+  if (p.settled.empty()) Die("the window of " + p.argv[0] + " cannot be read");
+  bool allBlack = true;
+  for (const auto& row : p.settled)
+    for (unsigned long pixel : row) allBlack = allBlack && pixel == 0;
+  if (allBlack) Die(p.argv[0] + " shows nothing but black");
+}
+
+void TimeOnce(Display* x, Timed& p) {
+  MapWatch watch(x);
+  Child child(p.argv);
+  const auto window = watch.Next(child, milliseconds(20000));
+  if (!window) Die("no window from " + p.argv[0]);
+  const bool shown =
+      WaitUntil([&] { return Rows(x, *window, p.size) == p.settled; },
+                milliseconds(20000), std::chrono::microseconds(250));
+  const double ms = Ms(Clock::now() - child.Start());
+  if (!shown) Die(p.argv[0] + " did not show its picture again");
+  p.times.push_back(ms);
+  p.cpu.push_back(CpuMs(child.Pid()));
+}
+
+// The programs' runs take turns, so that a change in the machine's load
+// weighs on each alike.
+int TimeRuns(Display* x, int runs, std::vector<Timed> programs) {
+  for (Timed& p : programs) Settle(x, p);
   for (int run = 0; run < runs; ++run) {
-    MapWatch watch(x);
-    Child child(argv);
-    const auto window = watch.Next(child, milliseconds(20000));
-    if (!window) Die("no window from " + argv[0]);
-    const bool shown =
-        WaitUntil([&] { return Rows(x, *window, size) == settled; },
-                  milliseconds(20000), std::chrono::microseconds(250));
-    const double ms = Ms(Clock::now() - child.Start());
-    if (!shown) Die(argv[0] + " did not show its picture again");
-    times.push_back(ms);
-    cpu.push_back(CpuMs(child.Pid()));
-    std::printf("run %2d: %6.1f ms, %5.1f ms of CPU\n", run + 1, ms,
-                cpu.back());
+    std::printf("run %2d:", run + 1);
+    for (Timed& p : programs) {
+      TimeOnce(x, p);
+      std::printf("  %6.1f ms (CPU %5.1f ms)", p.times.back(), p.cpu.back());
+    }
+    std::printf("\n");
   }
-  std::printf(
-      "median %.1f ms (min %.1f, max %.1f) over %zu runs; CPU %.1f ms\n",
-      Median(times), *std::min_element(times.begin(), times.end()),
-      *std::max_element(times.begin(), times.end()), times.size(), Median(cpu));
+  for (const Timed& p : programs) {
+    std::printf(
+        "median %.1f ms (min %.1f, max %.1f) over %zu runs; CPU %.1f ms: %s\n",
+        Median(p.times), *std::min_element(p.times.begin(), p.times.end()),
+        *std::max_element(p.times.begin(), p.times.end()), p.times.size(),
+        Median(p.cpu), p.argv[0].c_str());
+  }
+  if (programs.size() == 2) {
+    std::printf("ratio %.2f (CPU %.2f)\n",
+                Median(programs[1].times) / Median(programs[0].times),
+                Median(programs[1].cpu) / Median(programs[0].cpu));
+  }
   return 0;
 }
 
@@ -312,7 +339,18 @@ int main(int argc, char** argv) {
   Display* x = XOpenDisplay(nullptr);
   if (x == nullptr) Die("cannot open the display (DISPLAY set?)");
   if (args.size() >= 3 && args[0] == "time") {
-    return TimeRuns(x, std::stoi(args[1]), {args.begin() + 2, args.end()});
+    std::vector<Timed> programs(1);
+    for (auto a = args.begin() + 2; a != args.end(); ++a) {
+      if (*a == "--") {
+        programs.emplace_back();
+      } else {
+        programs.back().argv.push_back(*a);
+      }
+    }
+    for (const Timed& p : programs) {
+      if (p.argv.empty()) Die("no program to time");
+    }
+    return TimeRuns(x, std::stoi(args[1]), std::move(programs));
   }
   if (args.size() >= 2 && args[0] == "menu") {
     MapWatch watch(x);
@@ -334,9 +372,10 @@ int main(int argc, char** argv) {
     std::printf("back at 960x720: %s\n", Memory(child.Pid()).c_str());
     return 0;
   }
-  std::fprintf(stderr,
-               "usage: startup_probe time RUNS PROGRAM [ARGS...]\n"
-               "       startup_probe menu PROGRAM\n"
-               "       startup_probe resize WIDTH HEIGHT PROGRAM\n");
+  std::fprintf(
+      stderr,
+      "usage: startup_probe time RUNS PROGRAM [ARGS...] [-- PROGRAM...]\n"
+      "       startup_probe menu PROGRAM\n"
+      "       startup_probe resize WIDTH HEIGHT PROGRAM\n");
   return 2;
 }
