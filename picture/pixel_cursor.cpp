@@ -31,12 +31,12 @@ RowStart RowWalk::Start() const {
   const bool onScreen = y_ >= 0 && y_ <= kLastRow;
   // From x = left on, a store lands on the visible part of the row while it
   // ends at or before column 320 and, when x is going to meet the right
-  // edge, at or before it.  On other rows nothing is stored directly (x may
-  // be negative there).
+  // edge, before it.  On other rows nothing is stored directly (x may be
+  // negative there).
   std::int64_t fastEnd = std::numeric_limits<std::int64_t>::min();
   if (onScreen && left_ >= 0)
     fastEnd = rightEdge_ > left_
-                  ? std::min<std::int64_t>(platform::kWidth, rightEdge_)
+                  ? std::min<std::int64_t>(platform::kWidth, rightEdge_ - 1)
                   : platform::kWidth;
   return {left_, onScreen ? screen_ + platform::kWidth * y_ : screen_,
           onScreen ? std::uint64_t{platform::kWidth} : 0, fastEnd,

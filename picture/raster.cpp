@@ -190,14 +190,11 @@ void DecodeRaster(platform::File file, std::unique_ptr<LzwTables> tables,
     const bool fixed = current.fixed();
     if (fixed) [[likely]]
       addEntry(made);
-    // Strings not fixed have lengths that never fit.
+    // Strings not fixed have lengths that never fit.  A string stored here
+    // ends before the right edge, so the row goes on.
     if (cursor.x + lastChunk + 8 <= cursor.fastEnd) [[likely]] {
       detail::WriteString(cursor.row + cursor.x, table, current, lastChunk);
       cursor.x += length;
-      if (cursor.x == cursor.rightEdge) [[unlikely]] {
-        cursor.Start(rows.Advance());
-        if (cursor.done) break;
-      }
     } else if (fixed) {
       detail::WriteString(stack, table, current, lastChunk);
       cursor.PutEach(stack, static_cast<std::size_t>(length));

@@ -24,8 +24,8 @@ struct RowStart {
   // the screen exactly when x, taken unsigned, is below it.
   std::uint64_t visibleColumns;
   // Stores that end at or before this x land on the visible part of the row
-  // and reach the right edge at most with their last byte; the lowest value
-  // when there are none.
+  // and end before the right edge, so that a string stored directly never
+  // ends the row; the lowest value when there are none.
   std::int64_t fastEnd;
   bool done;  // y > 199
 };
