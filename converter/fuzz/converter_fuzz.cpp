@@ -1,0 +1,110 @@
+// libFuzzer target of the converter's library: any bytes as standard input,
+// cut into pieces anywhere, and as an iNES file.  Checks what must hold
+// whatever the bytes: the pieces give the same items as the whole stream,
+// every kept item is at most kMaxItemBytes, a good item's normalised form is
+// good again and converts the same, and a ROM look-up stays inside the PRG
+// ROM.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "converter/converter.h"
+
+namespace {
+
+void Check(bool condition) {
+  if (!condition) __builtin_trap();
+}
+
+struct Cut {
+  std::string kept;
+  std::size_t fullLength;
+  std::uint64_t line;
+  bool operator==(const Cut&) const = default;
+};
+
+struct Collector final : converter::ItemReader::Sink {
+  void OnItem(std::string_view kept, std::size_t fullLength,
+              std::uint64_t line) override {
+    Check(kept.size() <= converter::kMaxItemBytes);
+    Check(kept.size() == std::min(fullLength, converter::kMaxItemBytes));
+    cuts.push_back({std::string(kept), fullLength, line});
+  }
+  std::vector<Cut> cuts;
+};
+
+std::vector<Cut> CutInPieces(std::string_view stream, std::size_t piece) {
+  Collector collector;
+  converter::ItemReader reader;
+  for (std::size_t at = 0; at < stream.size(); at += piece) {
+    reader.Feed(stream.substr(at, piece), collector);
+  }
+  reader.Finish(collector);
+  return collector.cuts;
+}
+
+// The line format's left side: the item as it was understood.
+std::string Normalised(const converter::Item& item,
+                       const converter::Conversion& conversion) {
+  return item.kind == converter::Item::Kind::kCode
+             ? std::string(item.code.view())
+             : converter::RawForm(conversion);
+}
+
+void CheckItem(const Cut& cut, const converter::Rom& rom) {
+  const converter::Parsed parsed =
+      converter::ParseItem(cut.kept, cut.fullLength);
+  Check(parsed.item.has_value() != !parsed.refusal.empty());
+  if (!parsed.item) return;
+  const converter::Conversion conversion = converter::Convert(*parsed.item);
+  Check(conversion.code.size() == 6 || conversion.code.size() == 8);
+  Check(conversion.address.size() == 4 && conversion.address[0] >= '8');
+  Check(conversion.value.size() == 2);
+
+  const std::string again = Normalised(*parsed.item, conversion);
+  const converter::Parsed reparsed = converter::ParseItem(again);
+  Check(reparsed.item.has_value());
+  const converter::Conversion second = converter::Convert(*reparsed.item);
+  Check(converter::RawForm(second) == converter::RawForm(conversion));
+  Check(second.code == conversion.code);
+
+  std::string out;
+  for (const auto format :
+       {converter::Format::kLine, converter::Format::kCode,
+        converter::Format::kRaw, converter::Format::kJson}) {
+    const std::vector<converter::RomHit> hits =
+        converter::FindInRom(rom, conversion);
+    for (const converter::RomHit& hit : hits) {
+      Check(hit.offset >= rom.layout.prgOffset);
+      Check(hit.offset - rom.layout.prgOffset < rom.prg.size());
+    }
+    converter::AppendResult(out, format, cut.kept, *parsed.item, conversion,
+                            {converter::Origin::Kind::kLine, cut.line}, &hits);
+    Check(!out.empty() && out.back() == '\n');
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
+                                      std::size_t size) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  const std::vector<Cut> whole = CutInPieces(bytes, size + 1);
+  const std::size_t piece = size == 0 ? 1 : 1 + data[0] % 17;
+  Check(CutInPieces(bytes, piece) == whole);
+
+  // The same bytes as a ROM file held in memory, when their header is good.
+  converter::Rom rom;
+  const converter::RomHeader header = converter::ReadRomHeader(bytes);
+  if (header.layout && header.layout->prgOffset <= size) {
+    rom.layout = *header.layout;
+    rom.prg = std::string(
+        bytes.substr(rom.layout.prgOffset,
+                     std::min<std::uint64_t>(rom.layout.prgSize,
+                                             size - rom.layout.prgOffset)));
+  }
+  for (const Cut& cut : whole) CheckItem(cut, rom);
+  return 0;
+}
