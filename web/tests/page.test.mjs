@@ -209,6 +209,12 @@ test("the page follows a resize of the window", { timeout: kTestMs }, async () =
   await page.waitForFunction(() => document.getElementById("screen").height === 900, { timeout: kSettleMs });
   const canvas = await assertCanvasShows(page, await shownScreen(page));
   assert.deepEqual(canvas.box, { x: 0, y: 210, w: 640, h: 480 });
+  // On a screen of two device pixels to the CSS pixel, the canvas has the
+  // device's pixels.
+  await page.setViewport({ width: 500, height: 400, deviceScaleFactor: 2 });
+  await page.waitForFunction(() => document.getElementById("screen").height === 800, { timeout: kSettleMs });
+  const sharp = await assertCanvasShows(page, await shownScreen(page));
+  assert.deepEqual(sharp.box, { x: 0, y: 25, w: 1000, h: 750 });
   await page.close();
 });
 
