@@ -27,9 +27,8 @@ ShortText Encode(const Conversion& numbers) {
 
 void AppendNumber(std::string& out, std::uint64_t number) {
   char digits[24];
-  const int length = std::snprintf(digits, sizeof digits, "%llu",
-                                   static_cast<unsigned long long>(number));
-  out.append(digits, static_cast<std::size_t>(length));
+  const char* end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+  out.append(digits, static_cast<std::size_t>(end - digits));
 }
 
 void AppendHexByte(std::string& out, unsigned char byte) {
@@ -93,8 +92,9 @@ class FixedLine {
     Add('"');
   }
   void AddNumber(std::uint64_t number) {
-    const auto [end, error] = std::to_chars(
-        chars_.data() + size_, chars_.data() + chars_.size(), number);
+    const char* end = std::to_chars(chars_.data() + size_,
+                                    chars_.data() + chars_.size(), number)
+                          .ptr;
     size_ = static_cast<std::size_t>(end - chars_.data());
   }
   void AppendTo(std::string& out) const { out.append(chars_.data(), size_); }
@@ -112,8 +112,7 @@ using ShortLine = FixedLine<32>;
 // (at most kMaxItemBytes), the fields, and a line number of up to 20 digits.
 using JsonLine = FixedLine<kMaxItemBytes + 160>;
 
-template <typename Out>
-void AddRaw(Out& out, const Conversion& conversion) {
+void AddRaw(ShortLine& out, const Conversion& conversion) {
   out.Add(conversion.address);
   if (!conversion.compare.empty()) {
     out.Add('?');
@@ -121,18 +120,6 @@ void AddRaw(Out& out, const Conversion& conversion) {
   }
   out.Add(':');
   out.Add(conversion.value);
-}
-
-// std::string with the same Add as ShortLine.
-struct GrowingLine {
-  std::string& text;
-  void Add(const ShortText& piece) { text += piece.view(); }
-  void Add(char c) { text += c; }
-};
-
-void AppendRaw(std::string& out, const Conversion& conversion) {
-  GrowingLine line{out};
-  AddRaw(line, conversion);
 }
 
 void AddJson(JsonLine& out, std::string_view typed,
@@ -209,8 +196,10 @@ std::optional<Format> ParseFormat(std::string_view name) {
 }
 
 std::string RawForm(const Conversion& conversion) {
+  ShortLine line;
+  AddRaw(line, conversion);
   std::string raw;
-  AppendRaw(raw, conversion);
+  line.AppendTo(raw);
   return raw;
 }
 
