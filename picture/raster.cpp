@@ -24,8 +24,8 @@
 namespace picture {
 
 std::unique_ptr<LzwTables> MakeLzwTables() {
-  // Default-initialised: the stack is not cleared, and the table is made by
-  // the decoder once it knows the first free code.
+  // The table is made by the decoder once it knows the first free code, and
+  // the stack when a string first needs it.
   return std::unique_ptr<LzwTables>(new LzwTables);
 }
 
@@ -42,10 +42,10 @@ constexpr int kClearAhead = 64;
 // A slot never written: the table starts all 0.
 constexpr Entry kNeverWritten{0, std::uint64_t{detail::kNotFixed} << 16};
 
-// The table's slots: at first room for the one-pixel strings and a few
-// hundred codes, then twice as many at a time, up to all codes and the spare
-// slot.
-constexpr int kFirstTableRoom = 512;
+// The table's slots: at first room for the one-pixel strings and several
+// hundred codes (all that a small picture needs), then twice as many at a
+// time, up to all codes and the spare slot.
+constexpr int kFirstTableRoom = 1024;
 constexpr int kTableGrowth = 2;
 constexpr int kTableSlots = kTableSize + 1;
 
@@ -63,6 +63,12 @@ constexpr int kTableSlots = kTableSize + 1;
   tables.entries.reset(static_cast<Entry*>(grown));
   tables.capacity = capacity;
   return tables.entries.get();
+}
+
+// The output stack, made on first use (not cleared).
+[[gnu::noinline]] std::uint8_t* MakeStack(LzwTables& tables) {
+  tables.stack.reset(new std::uint8_t[LzwTables::kStackBytes]);
+  return tables.stack.get();
 }
 
 }  // namespace
@@ -94,8 +100,10 @@ void DecodeRaster(platform::File file, std::unique_ptr<LzwTables> tables,
   const std::uint64_t fill = 0x0101010101010101u * background;
 
   Entry* table = GrowTable(*tables, firstFreeCode + kClearAhead);
-  std::uint8_t* const stack = tables->stack.data();
-  std::uint8_t* const stackTop = stack + kTableSize;
+  const auto stack = [&tables]() QUORVEL_ALWAYS_INLINE_LAMBDA {
+    std::uint8_t* bytes = tables->stack.get();
+    return bytes != nullptr ? bytes : MakeStack(*tables);
+  };
   // The one-pixel strings: every code below the first free code (the clear
   // and end codes too, which can be taken as pixels after a clear code) is
   // its own pixel.
@@ -196,8 +204,17 @@ void DecodeRaster(platform::File file, std::unique_ptr<LzwTables> tables,
       detail::WriteString(cursor.row + cursor.x, table, current, lastChunk);
       cursor.x += length;
     } else if (fixed) {
-      detail::WriteString(stack, table, current, lastChunk);
-      cursor.PutEach(stack, static_cast<std::size_t>(length));
+      // Spelled out first: a short string in a word of its own, a long one
+      // on the stack.
+      if (lastChunk == 0) {
+        std::uint8_t pixels[8];
+        detail::Store8(pixels, current.pixels);
+        cursor.PutEach(pixels, static_cast<std::size_t>(length));
+      } else {
+        std::uint8_t* const spelled = stack();
+        detail::WriteString(spelled, table, current, lastChunk);
+        cursor.PutEach(spelled, static_cast<std::size_t>(length));
+      }
       if (cursor.done) break;
     } else {
       if (static_cast<unsigned>(code - clearCode) < 2) {
@@ -220,6 +237,8 @@ void DecodeRaster(platform::File file, std::unique_ptr<LzwTables> tables,
       }
       // Unwound through the table onto the stack, before the entry is
       // added.
+      std::uint8_t* const bottom = stack();
+      std::uint8_t* const stackTop = bottom + kTableSize;
       std::uint8_t* top = stackTop;
       unsigned walked = static_cast<unsigned>(code);
       if (code == nextFreeCode) {
@@ -232,7 +251,7 @@ void DecodeRaster(platform::File file, std::unique_ptr<LzwTables> tables,
         // clear), and such a walk would never end.  It is cut before the
         // stack is full and ends decoding quietly, drawing nothing of that
         // code, like a code above the next free code.
-        if (top == stack + 1) [[unlikely]]
+        if (top == bottom + 1) [[unlikely]]
           return;
         const Entry& slot = walked < static_cast<unsigned>(ready)
                                 ? table[walked]

@@ -2,7 +2,7 @@
 // ShowGif hands over to it.
 #pragma once
 
-#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -28,9 +28,10 @@ struct ImageDescriptor {
 };
 
 // The string table and the output stack, allocated by ShowGif when it starts
-// and released when decoding ends.  The table grows with the codes that the
-// picture uses, and its slots are cleared only as the codes come to them, so
-// a small picture takes and touches little memory.
+// and released when decoding ends.  Both grow with what the picture needs:
+// the table with the codes that the picture reaches, its slots cleared only
+// as the codes come to them, and the stack is made when a string first goes
+// through it, so a small picture takes and touches little memory.
 struct LzwTables {
   // Slots 0 to capacity - 1 of the table.  It grows up to one more slot than
   // codes: that one takes the entries made once the table is full, which are
@@ -38,8 +39,10 @@ struct LzwTables {
   std::unique_ptr<detail::Entry, detail::FreeEntries> entries;
   int capacity = 0;
   // The output stack on which a string is unwound, last pixel at the top;
-  // also where a fixed string that does not fit on its row is spelled out.
-  std::array<std::uint8_t, detail::kTableSize + 8> stack;
+  // also where a long fixed string that does not fit on its row is spelled
+  // out.  kStackBytes bytes, or none yet.
+  static constexpr std::size_t kStackBytes = detail::kTableSize + 8;
+  std::unique_ptr<std::uint8_t[]> stack;
 };
 std::unique_ptr<LzwTables> MakeLzwTables();
 
