@@ -186,6 +186,11 @@ void PaletteLoad(int first, std::span<const std::uint8_t> rgb) {
 
 std::span<const std::uint8_t, 768> Palette() { return TheDisplay().palette; }
 
+std::uint8_t ShownComponent(std::uint8_t sixBit) {
+  const unsigned v = sixBit & 63u;
+  return static_cast<std::uint8_t>((v * 255u + 31u) / 63u);
+}
+
 std::span<std::uint8_t, kPixelCount> PixelMemory() {
   detail::Touch();
   return TheDisplay().pixels;

@@ -106,6 +106,9 @@ void SetScrollWindow(int firstRow, int lastRow);
 void PaletteLoad(int first, std::span<const std::uint8_t> rgb);
 // The 768 bytes of the palette, red, green, blue of entry 0 first.
 std::span<const std::uint8_t, 768> Palette();
+// A 6-bit palette component as the monitor shows it, in 8 bits: the nearest
+// of the 256 levels, (v * 255 + 31) / 63.  Only the low six bits count.
+std::uint8_t ShownComponent(std::uint8_t sixBit);
 
 // Pixel memory: byte y*320 + x is the palette index of pixel (x, y).  Taking
 // the writable view marks the screen as changed for the host.

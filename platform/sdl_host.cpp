@@ -65,11 +65,6 @@ Size Prescale(int targetWidth, int targetHeight) {
           kHeight * factor(targetHeight, kHeight)};
 }
 
-std::uint8_t ShownComponent(std::uint8_t sixBit) {
-  const unsigned v = sixBit & 63u;
-  return static_cast<std::uint8_t>((v * 255u + 31u) / 63u);
-}
-
 namespace {
 
 // A key text of one or two characters, stored in place so that the table of

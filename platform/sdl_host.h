@@ -38,9 +38,6 @@ struct Size {
 };
 Size Prescale(int targetWidth, int targetHeight);
 
-// A 6-bit palette component as an 8-bit value on the monitor.
-std::uint8_t ShownComponent(std::uint8_t sixBit);
-
 // The key text of a pressed key, given its SDL keycode: Enter, Backspace, Tab
 // and Escape as their control characters, the keys without a character as
 // NUL and the PC scan code, and "" for every other key (printable characters

@@ -121,22 +121,17 @@ class BrowserHost final : public platform::Host {
     std::array<std::uint32_t, 256> colours;
     for (std::size_t i = 0; i < colours.size(); ++i) {
       // Bytes red, green, blue, alpha in memory: little-endian words.
-      colours[i] = 0xFF000000u |
-                   std::uint32_t{Shown(palette[3 * i + 2])} << 16 |
-                   std::uint32_t{Shown(palette[3 * i + 1])} << 8 |
-                   std::uint32_t{Shown(palette[3 * i])};
+      colours[i] =
+          0xFF000000u |
+          std::uint32_t{platform::ShownComponent(palette[3 * i + 2])} << 16 |
+          std::uint32_t{platform::ShownComponent(palette[3 * i + 1])} << 8 |
+          std::uint32_t{platform::ShownComponent(palette[3 * i])};
     }
     const auto screen = platform::Screen();
     for (std::size_t i = 0; i < screen.size(); ++i) {
       rgba_[i] = colours[screen[i]];
     }
     PageShow(rgba_.data(), screen.data(), palette.data());
-  }
-
-  // A 6-bit palette component as the monitor shows it.
-  static std::uint8_t Shown(std::uint8_t sixBit) {
-    const unsigned v = sixBit & 63u;
-    return static_cast<std::uint8_t>((v * 255u + 31u) / 63u);
   }
 
   bool open_ = false;

@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/headless.h"
 #include "platform/platform.h"
@@ -122,6 +123,22 @@ TEST(DefaultPalette, MatchesTheStandardModeThirteenColours) {
 }
 
 // --- modes, boxes, lines ----------------------------------------------------
+
+TEST(ShownComponent, SixBitComponentsRoundToTheNearestEightBitValue) {
+  struct Case {
+    int six, eight;
+  };
+  const std::vector<Case> cases = {
+      {0, 0},    {1, 4},    {10, 40},       {11, 45},  {15, 61},
+      {21, 85},  {32, 130}, {35, 142},      {42, 170}, {60, 243},
+      {62, 251}, {63, 255}, {64 + 42, 170},  // only the low six bits count
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(int{platform::ShownComponent(static_cast<std::uint8_t>(c.six))},
+              c.eight)
+        << "component " << c.six;
+  }
+}
 
 TEST(DisplayMode, EnteringGraphicsClearsHomesAndLoadsTheDefaultPalette) {
   auto& host = platform::InstallHeadlessHost();

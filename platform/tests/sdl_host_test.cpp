@@ -1,5 +1,5 @@
-// The window host's pure parts: key mapping, text input, the 4:3 letterbox,
-// the whole-factor enlargement and the 6-bit to 8-bit colour scale.
+// The window host's pure parts: key mapping, text input, the 4:3 letterbox
+// and the whole-factor enlargement.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -16,7 +16,6 @@ using platform::window::KeysFromText;
 using platform::window::Letterbox;
 using platform::window::Prescale;
 using platform::window::Rect;
-using platform::window::ShownComponent;
 using platform::window::Size;
 
 std::string Scan(int code) {
@@ -153,21 +152,6 @@ TEST(WindowGeometry, PrescaleUsesWholeFactorsReachingTheTarget) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Prescale(c.w, c.h), c.size) << c.w << "x" << c.h;
-  }
-}
-
-TEST(WindowColours, SixBitComponentsRoundToTheNearestEightBitValue) {
-  struct Case {
-    int six, eight;
-  };
-  const std::vector<Case> cases = {
-      {0, 0},    {1, 4},    {10, 40},       {11, 45},  {15, 61},
-      {21, 85},  {32, 130}, {35, 142},      {42, 170}, {60, 243},
-      {62, 251}, {63, 255}, {64 + 42, 170},  // only the low six bits count
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(int{ShownComponent(static_cast<std::uint8_t>(c.six))}, c.eight)
-        << "component " << c.six;
   }
 }
 
