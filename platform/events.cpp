@@ -28,8 +28,8 @@ std::int64_t CoarseNowNs() {
   return std::int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec;
 }
 
-// Set by the handler of SIGINT and SIGTERM.  A signal handler can reach
-// nothing else, so this is the one piece of state outside the display.
+// Set by the handler of SIGINT and SIGTERM, which can reach nothing else,
+// and read at the next key poll or look at the events.
 volatile std::sig_atomic_t stopRequested = 0;
 
 extern "C" void OnStopSignal(int) { stopRequested = 1; }

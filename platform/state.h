@@ -1,6 +1,11 @@
-// The platform's one piece of program-wide state: the display (screen memory,
-// palette, mode and text cursor), the host that shows it, and the random
-// generator that the display's services carry.  Internal to platform/.
+// The platform's program-wide state: the display (screen memory, palette,
+// mode and text cursor), the host that shows it, and the random generator
+// that the display's services carry.  Internal to platform/.
+//
+// Beside it live only what a handler called from outside the program must
+// reach, each kept in the one file that uses it: the stop request of the signal
+// handler (events.cpp), the memory reserve of the new handler (memory.cpp)
+// and, in the window host, what Xlib's error handlers know (x11_watch.cpp).
 #pragma once
 
 #include <array>
