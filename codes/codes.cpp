@@ -337,7 +337,7 @@ std::string Rearrange(std::string_view input) {
 }
 
 // ---------------------------------------------------------------------------
-// Helpers of the conversion chains.
+// The small steps of the conversion chains.
 
 // The first `count` characters, or the whole text where it is shorter.
 std::string_view Left(std::string_view text, std::size_t count) {

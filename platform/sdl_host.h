@@ -1,5 +1,5 @@
 // The window host: shows the display in an SDL2 window and reads the keyboard
-// from it.  Only the program's main() installs it; the helpers below are the
+// from it.  Only the program's main() installs it; the functions below are the
 // host's pure parts, open for tests.
 #pragma once
 

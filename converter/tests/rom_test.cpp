@@ -14,7 +14,7 @@ namespace {
 
 using converter::RomHit;
 using converter::testing::MakeRom;
-using converter::testing::RomSpec;
+using converter::testing::RomShape;
 
 std::string Header(std::initializer_list<unsigned char> bytes) {
   std::string header(16, '\0');
