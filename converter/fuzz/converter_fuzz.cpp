@@ -4,6 +4,7 @@
 // every kept item is at most kMaxItemBytes, a good item's normalised form is
 // good again and converts the same, and a ROM look-up stays inside the PRG
 // ROM.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "converter/converter.h"
+#include "converter/testing/item_cuts.h"
 
 namespace {
 
@@ -18,32 +20,8 @@ void Check(bool condition) {
   if (!condition) __builtin_trap();
 }
 
-struct Cut {
-  std::string kept;
-  std::size_t fullLength;
-  std::uint64_t line;
-  bool operator==(const Cut&) const = default;
-};
-
-struct Collector final : converter::ItemReader::Sink {
-  void OnItem(std::string_view kept, std::size_t fullLength,
-              std::uint64_t line) override {
-    Check(kept.size() <= converter::kMaxItemBytes);
-    Check(kept.size() == std::min(fullLength, converter::kMaxItemBytes));
-    cuts.push_back({std::string(kept), fullLength, line});
-  }
-  std::vector<Cut> cuts;
-};
-
-std::vector<Cut> CutInPieces(std::string_view stream, std::size_t piece) {
-  Collector collector;
-  converter::ItemReader reader;
-  for (std::size_t at = 0; at < stream.size(); at += piece) {
-    reader.Feed(stream.substr(at, piece), collector);
-  }
-  reader.Finish(collector);
-  return collector.cuts;
-}
+using converter::testing::Cut;
+using converter::testing::CutInPieces;
 
 // The line format's left side: the item as it was understood.
 std::string Normalised(const converter::Item& item,
@@ -94,6 +72,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const std::vector<Cut> whole = CutInPieces(bytes, size + 1);
   const std::size_t piece = size == 0 ? 1 : 1 + data[0] % 17;
   Check(CutInPieces(bytes, piece) == whole);
+  for (const Cut& cut : whole) {
+    Check(cut.kept.size() <= converter::kMaxItemBytes);
+    Check(cut.kept.size() ==
+          std::min(cut.fullLength, converter::kMaxItemBytes));
+  }
 
   // The same bytes as a ROM file held in memory, when their header is good.
   converter::Rom rom;

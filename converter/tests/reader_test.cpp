@@ -8,39 +8,20 @@
 #include <vector>
 
 #include "converter/converter.h"
+#include "converter/testing/item_cuts.h"
 
-namespace {
-
-struct Cut {
-  std::string kept;
-  std::size_t fullLength;
-  std::uint64_t line;
-  bool operator==(const Cut&) const = default;
-};
-
+// How a failing test shows an item, beside the type (found by its namespace).
+namespace converter::testing {
 std::ostream& operator<<(std::ostream& os, const Cut& cut) {
   return os << "{\"" << converter::ShowItem(cut.kept, cut.kept.size()) << "\", "
             << cut.fullLength << ", line " << cut.line << "}";
 }
+}  // namespace converter::testing
 
-struct Collector final : converter::ItemReader::Sink {
-  void OnItem(std::string_view kept, std::size_t fullLength,
-              std::uint64_t line) override {
-    cuts.push_back({std::string(kept), fullLength, line});
-  }
-  std::vector<Cut> cuts;
-};
+namespace {
 
-// Feeds `stream` in pieces of `piece` bytes.
-std::vector<Cut> CutInPieces(std::string_view stream, std::size_t piece) {
-  Collector collector;
-  converter::ItemReader reader;
-  for (std::size_t at = 0; at < stream.size(); at += piece) {
-    reader.Feed(stream.substr(at, piece), collector);
-  }
-  reader.Finish(collector);
-  return collector.cuts;
-}
+using converter::testing::Cut;
+using converter::testing::CutInPieces;
 
 std::vector<Cut> CutWhole(std::string_view stream) {
   return CutInPieces(stream, stream.size() + 1);
