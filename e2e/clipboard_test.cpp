@@ -29,7 +29,11 @@ using Rows = std::map<int, std::string>;
 std::string Describe(const Rows& rows) {
   std::string out;
   for (const auto& [row, text] : rows)
-    out += " " + std::to_string(row) + ":\"" + text + "\"";
+    out.append(" ")
+        .append(std::to_string(row))
+        .append(":\"")
+        .append(text)
+        .append("\"");
   return out;
 }
 

@@ -63,7 +63,8 @@ VirtualDisplay::VirtualDisplay(int width, int height) {
         "Xvfb did not start (is Debian's xvfb installed?): " +
         ReadWholeFile(logs_.Path() / "xvfb.err"));
   }
-  name_ = ":" + number.substr(0, number.find('\n'));
+  name_ = number.substr(0, number.find('\n'));
+  name_.insert(0, 1, ':');
   XSetErrorHandler(IgnoreXError);
   display_ = XOpenDisplay(name_.c_str());
   if (display_ == nullptr) {

@@ -118,7 +118,9 @@ Mismatches CheckInChunks(std::uint64_t total, Check check) {
 }
 
 std::string Quoted(std::string_view text) {
-  return "\"" + std::string(text) + "\"";
+  std::string quoted(1, '"');
+  quoted.append(text).push_back('"');
+  return quoted;
 }
 
 // Every address 0000 to 7FFF with every value 00 to FF, typed in mixed case:
