@@ -56,10 +56,9 @@ void AppendShownByte(std::string& out, char c) {
   } else if (byte > 0x20 && byte < 0x7F) {
     out += c;
   } else {
-    constexpr std::string_view kHex = "0123456789ABCDEF";
     out += "\\x";
-    out += kHex[byte >> 4];
-    out += kHex[byte & 0xF];
+    out += kDigits[byte >> 4];
+    out += kDigits[byte & 0xF];
   }
 }
 
