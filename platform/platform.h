@@ -1,4 +1,4 @@
-// Screen, keyboard, file, clock and random-number services.
+// Screen, keyboard, clipboard, file, clock and random-number services.
 //
 // The display is one program-wide model of a 320x200 256-colour screen with a
 // 6-bit palette and an 8x8 text layer, plus the terminal for text mode.  A

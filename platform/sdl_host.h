@@ -15,7 +15,8 @@ namespace platform {
 
 // A host that opens its window ("QUORVEL", 960x720) at the first switch to
 // mode 13 and closes it at Close.  Opening throws NoDisplay when no window can
-// be had; closing the window ends the program (End) from KeyPoll or Changed.
+// be had; closing the window ends the program (End) from KeyPoll, Changed or
+// AttendEvents.
 std::unique_ptr<Host> MakeWindowHost();
 
 namespace window {
