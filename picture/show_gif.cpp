@@ -115,6 +115,9 @@ ImageDescriptor ReadImageDescriptor(platform::File& file) {
 // The first change of the screen: every message of the stages before is
 // printed on the caller's screen.
 void PrepareScreen(const LogicalScreen& screen, std::string_view colourMap) {
+  // Entering the mode clears the screen to 0, which is already the fill of
+  // a background of 0: the screen is then stored once, not twice.
+  const bool cleared = platform::DisplayMode() != platform::kGraphicsMode;
   platform::SetDisplayMode(platform::kGraphicsMode);
   if (!colourMap.empty()) {
     // 8-bit components become the palette's 6-bit ones.  Entries from the
@@ -125,8 +128,9 @@ void PrepareScreen(const LogicalScreen& screen, std::string_view colourMap) {
           static_cast<unsigned char>(colourMap[i]) / 4);
     platform::PaletteLoad(0, rgb);
   }
-  platform::FilledBox(0, 0, platform::kWidth - 1, platform::kHeight - 1,
-                      screen.background);
+  if (!cleared || screen.background != 0)
+    platform::FilledBox(0, 0, platform::kWidth - 1, platform::kHeight - 1,
+                        screen.background);
 }
 
 // From the signature on.  `buffer` takes every raw read, so it holds the last
