@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "converter/converter.h"
@@ -120,10 +121,17 @@ RomFile ReadRomFile(const std::string& path) {
   }
   Rom rom{layout, {}};
   // Grown as the bytes arrive, so that a header announcing more than the
-  // file holds costs no more memory than the file.
-  if (skipped.size() == layout.prgOffset - kHeaderBytes &&
-      !ReadUpTo(file.get(), rom.prg, layout.prgSize)) {
-    return fail(std::strerror(errno));
+  // file holds costs no more memory than the file.  A file that really holds
+  // more than memory does is refused like any other it cannot read.
+  try {
+    if (skipped.size() == layout.prgOffset - kHeaderBytes &&
+        !ReadUpTo(file.get(), rom.prg, layout.prgSize)) {
+      return fail(std::strerror(errno));
+    }
+  } catch (const std::bad_alloc&) {
+    rom.prg = std::string();
+    return fail("the PRG ROM (" + std::to_string(layout.prgSize) +
+                " bytes) does not fit in memory");
   }
   if (rom.prg.size() < layout.prgSize) {
     return fail("the PRG ROM is shorter than the header says (" +

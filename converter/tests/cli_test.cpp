@@ -1,13 +1,16 @@
 // The real quorvel-codes program: arguments, standard input, exit statuses,
 // hostile input, ROM look-ups, help and version.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -38,9 +41,11 @@ void WriteWhole(const std::string& path, std::string_view bytes) {
 
 // Runs the program with `arguments`, its standard input read from the file
 // `inPath` and its standard output written to `outPath`; standard error is
-// caught in a file.
+// caught in a file.  With `addressSpace`, the program may map no more than
+// that many bytes.
 Result RunProgramWith(const std::vector<std::string>& arguments,
-                      const std::string& inPath, const std::string& outPath) {
+                      const std::string& inPath, const std::string& outPath,
+                      std::optional<rlim_t> addressSpace = std::nullopt) {
   const std::string errPath = converter::testing::TempPath("cli-err");
   std::vector<std::string> copies(arguments);
   copies.insert(copies.begin(), QUORVEL_CODES_BINARY);
@@ -54,6 +59,10 @@ Result RunProgramWith(const std::vector<std::string>& arguments,
     const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (in < 0 || out < 0 || err < 0) ::_exit(127);
+    if (addressSpace) {
+      const rlimit limit{*addressSpace, *addressSpace};
+      if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(127);
+    }
     ::dup2(in, STDIN_FILENO);
     ::dup2(out, STDOUT_FILENO);
     ::dup2(err, STDERR_FILENO);
@@ -378,6 +387,32 @@ TEST_F(RomLookUp, RefusesAShortFile) {
   EXPECT_EQ(result.err, "quorvel-codes: " + rom +
                             ": the PRG ROM is shorter than the header says "
                             "(32668 of 32768 bytes)\n");
+  EXPECT_EQ(result.status, 2);
+}
+
+// A header may announce far more PRG ROM than memory holds, and a sparse
+// file makes such a file cheap.  The program refuses it like any other ROM
+// it cannot read, instead of dying of the failed allocation.
+TEST_F(RomLookUp, RefusesAPrgRomThatDoesNotFitInMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer cannot run under an address-space limit";
+#endif
+  // NES 2.0, exponent form: 2^33 bytes (8 GiB) of PRG ROM.
+  std::string header(16, '\0');
+  header.replace(0, 4, "NES\x1A");
+  header[4] = static_cast<char>(33 << 2);
+  header[7] = 0x08;
+  header[9] = 0x0F;
+  const std::string rom = Write("huge.nes", header);
+  std::filesystem::resize_file(rom, 16 + (std::uintmax_t{1} << 33));
+  const std::string in = Write("huge-in", "");
+  const std::string out = converter::testing::TempPath("huge-out");
+  const Result result =
+      RunProgramWith({"--rom", rom, "SXIOPO"}, in, out, rlim_t{1} << 28);
+  std::remove(out.c_str());
+  EXPECT_EQ(result.err, "quorvel-codes: " + rom +
+                            ": the PRG ROM (8589934592 bytes) does not fit "
+                            "in memory\n");
   EXPECT_EQ(result.status, 2);
 }
 
