@@ -71,13 +71,12 @@ std::string Differences(const Image& window, const Screen& expected, int y0,
 }
 
 ShownColours ShownPalette(std::span<const std::uint8_t, 768> palette) {
-  auto shown = [](std::uint8_t v) {
-    return static_cast<std::uint8_t>((v * 255 + 31) / 63);
-  };
+  using platform::ShownComponent;
   ShownColours colours;
   for (std::size_t i = 0; i < colours.size(); ++i) {
-    colours[i] = {shown(palette[3 * i]), shown(palette[3 * i + 1]),
-                  shown(palette[3 * i + 2])};
+    colours[i] = {ShownComponent(palette[3 * i]),
+                  ShownComponent(palette[3 * i + 1]),
+                  ShownComponent(palette[3 * i + 2])};
   }
   return colours;
 }

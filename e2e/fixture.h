@@ -37,8 +37,8 @@ Screen ExpectedMenu();
 std::string Differences(const Image& window, const Screen& expected, int y0 = 0,
                         int y1 = platform::kHeight - 1);
 
-// The colours the window shows for a palette of 6-bit components: each
-// component v becomes the 8-bit (v * 255 + 31) / 63.
+// The colours the window shows for a palette of 6-bit components, each
+// through platform::ShownComponent (whose values its own test pins).
 using ShownColours = std::array<Rgb, 256>;
 ShownColours ShownPalette(std::span<const std::uint8_t, 768> palette);
 
