@@ -13,8 +13,6 @@
 namespace converter {
 namespace {
 
-using hex::kDigits;
-
 // The code of the conversion's numbers, through the chain for its length.
 ShortText Encode(const Conversion& numbers) {
   return ShortText(
@@ -29,11 +27,6 @@ void AppendNumber(std::string& out, std::uint64_t number) {
   char digits[24];
   const char* end = std::to_chars(digits, digits + sizeof digits, number).ptr;
   out.append(digits, static_cast<std::size_t>(end - digits));
-}
-
-void AppendHexByte(std::string& out, unsigned char byte) {
-  out += kDigits[byte >> 4];
-  out += kDigits[byte & 0xF];
 }
 
 // The offset as at least six hex digits, e.g. 0x0011E9.
@@ -52,7 +45,7 @@ void AppendRomLines(std::string& out, const std::vector<RomHit>& hits) {
     out += " bank ";
     AppendNumber(out, hit.bank);
     out += " byte ";
-    AppendHexByte(out, hit.byte);
+    hex::AppendByte(out, hit.byte);
     out += '\n';
   }
 }
@@ -66,7 +59,7 @@ void AppendRomArray(std::string& out, const std::vector<RomHit>& hits) {
     out += ",\"bank\":";
     AppendNumber(out, hits[i].bank);
     out += ",\"byte\":\"";
-    AppendHexByte(out, hits[i].byte);
+    hex::AppendByte(out, hits[i].byte);
     out += "\"}";
   }
   out += ']';

@@ -57,8 +57,7 @@ void AppendShownByte(std::string& out, char c) {
     out += c;
   } else {
     out += "\\x";
-    out += kDigits[byte >> 4];
-    out += kDigits[byte & 0xF];
+    hex::AppendByte(out, byte);
   }
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <string_view>
 
 #include "converter/converter.h"
@@ -9,6 +10,12 @@
 namespace converter::hex {
 
 inline constexpr std::string_view kDigits = "0123456789ABCDEF";
+
+// A byte as two upper-case hex digits.
+inline void AppendByte(std::string& out, unsigned char byte) {
+  out += kDigits[byte >> 4];
+  out += kDigits[byte & 0xF];
+}
 
 // Each upper-case hex digit with the top bit of its nibble set: 0 to 7 become
 // 8 to F, 8 to F stay.
