@@ -397,21 +397,22 @@ TEST_F(RomLookUp, RefusesAPrgRomThatDoesNotFitInMemory) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "AddressSanitizer cannot run under an address-space limit";
 #endif
-  // NES 2.0, exponent form: 2^33 bytes (8 GiB) of PRG ROM.
+  // NES 2.0, exponent form: 2^30 bytes (1 GiB) of PRG ROM, four times the
+  // limit below.
   std::string header(16, '\0');
   header.replace(0, 4, "NES\x1A");
-  header[4] = static_cast<char>(33 << 2);
+  header[4] = static_cast<char>(30 << 2);
   header[7] = 0x08;
   header[9] = 0x0F;
   const std::string rom = Write("huge.nes", header);
-  std::filesystem::resize_file(rom, 16 + (std::uintmax_t{1} << 33));
+  std::filesystem::resize_file(rom, 16 + (std::uintmax_t{1} << 30));
   const std::string in = Write("huge-in", "");
   const std::string out = converter::testing::TempPath("huge-out");
   const Result result =
       RunProgramWith({"--rom", rom, "SXIOPO"}, in, out, rlim_t{1} << 28);
   std::remove(out.c_str());
   EXPECT_EQ(result.err, "quorvel-codes: " + rom +
-                            ": the PRG ROM (8589934592 bytes) does not fit "
+                            ": the PRG ROM (1073741824 bytes) does not fit "
                             "in memory\n");
   EXPECT_EQ(result.status, 2);
 }
