@@ -55,6 +55,24 @@ void Reallocate(std::vector<T>& v, std::size_t size) {
 
 }  // namespace
 
+std::vector<Band> Strips(Band band, int rows) {
+  rows = std::max(rows, 1);
+  std::vector<Band> strips;
+  for (int top = band.top; top < band.bottom; top += rows) {
+    strips.push_back({top, std::min(top + rows, band.bottom)});
+    if (band.bottom - top <= rows) break;  // no overflow past the last strip
+  }
+  return strips;
+}
+
+int StripRows(int width, std::size_t bytes, int most) {
+  const std::size_t rowBytes =
+      std::size_t{4} * static_cast<unsigned>(std::max(width, 1));
+  const std::size_t fit = bytes / rowBytes;
+  return static_cast<int>(std::clamp<std::size_t>(
+      fit, 1, static_cast<std::size_t>(std::max(most, 1))));
+}
+
 std::uint32_t PackPixel(const PixelLayout& layout, std::uint8_t red,
                         std::uint8_t green, std::uint8_t blue) {
   return layout.fixedBits | std::uint32_t{red} << layout.redShift |
@@ -161,7 +179,7 @@ Band Scaler::Draw(std::span<const std::uint8_t> screen, const Colours& colours,
     blackPixel_ = black;
   }
   Remember(screen, colours);
-  DrawRows(screen, colours, target, 0, height_, true);
+  DrawRows(screen, colours, target, {0, height_}, 0, 0, true);
   return {0, height_};
 }
 
@@ -173,7 +191,15 @@ Band Scaler::Update(std::span<const std::uint8_t> screen,
       screen.size() < std::size_t{kPixelCount}) {
     return Draw(screen, colours, black, target);
   }
-  // The screen rows that changed since the last drawing.
+  const Band band = ChangedRows(screen);
+  Remember(screen, colours);
+  if (band.top < band.bottom) {
+    DrawRows(screen, colours, target, band, 0, 0, false);
+  }
+  return band;
+}
+
+Band Scaler::ChangedRows(std::span<const std::uint8_t> screen) const {
   int first = kHeight, last = -1;
   for (int y = 0; y < kHeight; ++y) {
     const auto at = static_cast<std::size_t>(y) * kWidth;
@@ -193,10 +219,28 @@ Band Scaler::Update(std::span<const std::uint8_t> screen,
       bottom = y + 1;
     }
   }
-  Remember(screen, colours);
   if (bottom <= top) return {};
-  DrawRows(screen, colours, target, boxY_ + top, boxY_ + bottom, false);
   return {boxY_ + top, boxY_ + bottom};
+}
+
+Band Scaler::Plan(std::span<const std::uint8_t> screen, const Colours& colours,
+                  int width, int height, bool& whole) {
+  if (width < 1 || height < 1 || screen.size() < std::size_t{kPixelCount}) {
+    return {};
+  }
+  if (width != width_ || height != height_) Resize(width, height);
+  if (!drawn_ || colours != drawnColours_) whole = true;
+  const Band band = whole ? Band{boxY_, boxY_ + boxH_} : ChangedRows(screen);
+  Remember(screen, colours);
+  return band;
+}
+
+void Scaler::DrawStrip(Band rows, const Target& strip) {
+  if (!drawn_) return;
+  rows.top = std::max(rows.top, boxY_);
+  rows.bottom = std::min({rows.bottom, boxY_ + boxH_, rows.top + strip.height});
+  if (rows.top >= rows.bottom || strip.width < boxW_) return;
+  DrawRows(*drawn_, drawnColours_, strip, rows, rows.top, boxX_, false);
 }
 
 void Scaler::Remember(std::span<const std::uint8_t> screen,
@@ -205,22 +249,25 @@ void Scaler::Remember(std::span<const std::uint8_t> screen,
     drawn_ = std::make_unique<std::array<std::uint8_t, kPixelCount>>();
   std::memcpy(drawn_->data(), screen.data(), kPixelCount);
   drawnColours_ = colours;
+  // The rows scaled so far belong to the screen drawn before.
+  scaledRow_ = {-1, -1};
 }
 
 void Scaler::DrawRows(std::span<const std::uint8_t> screen,
-                      const Colours& colours, const Target& target, int top,
-                      int bottom, bool bars) {
-  scaledRow_ = {-1, -1};
+                      const Colours& colours, const Target& target, Band rows,
+                      int firstRow, int firstColumn, bool bars) {
   auto* base = static_cast<std::uint8_t*>(target.pixels);
   auto row = [&](int y) {
-    return reinterpret_cast<std::uint32_t*>(base + target.pitch * y);
+    return reinterpret_cast<std::uint32_t*>(base +
+                                            target.pitch * (y - firstRow));
   };
+  const int pictureAt = boxX_ - firstColumn;  // in the pixels of a row
   const auto rowBytes = static_cast<std::size_t>(boxW_) * 4;
   // Bars copied from a row of black, which the library copies fast.
   auto bar = [&](std::uint32_t* at, int pixels) {
     std::memcpy(at, black_.data(), static_cast<std::size_t>(pixels) * 4);
   };
-  for (int y = top; y < bottom; ++y) {
+  for (int y = rows.top; y < rows.bottom; ++y) {
     std::uint32_t* out = row(y);
     if (y < boxY_ || y >= boxY_ + boxH_) {
       if (bars) bar(out, width_);
@@ -233,10 +280,10 @@ void Scaler::DrawRows(std::span<const std::uint8_t> screen,
     const Tap t = rows_[static_cast<std::size_t>(y - boxY_)];
     const std::uint32_t* upper = ScaledRow(screen, colours, t.first);
     if (t.weight == 0) {
-      std::memcpy(out + boxX_, upper, rowBytes);
+      std::memcpy(out + pictureAt, upper, rowBytes);
     } else {
       const std::uint32_t* lower = ScaledRow(screen, colours, t.first + 1);
-      MixRows(reinterpret_cast<std::uint8_t*>(out + boxX_),
+      MixRows(reinterpret_cast<std::uint8_t*>(out + pictureAt),
               reinterpret_cast<const std::uint8_t*>(upper),
               reinterpret_cast<const std::uint8_t*>(lower), rowBytes, t.weight);
     }

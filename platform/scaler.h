@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/sdl_host.h"
 
 namespace platform::window {
 
@@ -67,10 +68,22 @@ struct Band {
   bool operator==(const Band&) const = default;
 };
 
+// The rows of a band cut into strips of at most `rows` rows (at least one),
+// top to bottom; none for an empty band.
+std::vector<Band> Strips(Band band, int rows);
+
+// The rows of `width` 32-bit pixels (at least one) a strip buffer of about
+// `bytes` holds: at least one row, at most `most`.
+int StripRows(int width, std::size_t bytes, int most);
+
 // Draws the screen into targets.  Keeps the taps of the last target's size,
 // two rows of work space and a row of the bars' pixel, all as wide as the
 // target at most, and a copy of the screen last drawn; a target of another
 // size replaces them, giving back what a larger one held.
+//
+// An output never held whole in memory is drawn in strips instead: Plan says
+// which of its rows to draw and takes the screen as drawn, then DrawStrip
+// draws those rows a few at a time; its bars are the caller's to paint.
 class Scaler {
  public:
   // The whole target.  `screen` holds kPixelCount palette indices; `black`
@@ -83,12 +96,31 @@ class Scaler {
   Band Update(std::span<const std::uint8_t> screen, const Colours& colours,
               std::uint32_t black, const Target& target);
 
+  // The rows of an output of the given size that the strips of this screen
+  // must draw: all of the picture's rows when `whole` is set, and then
+  // `whole` is set too when the output's size or the colours changed or
+  // nothing was planned or drawn yet; else only the rows that show screen
+  // rows changed since then.
+  Band Plan(std::span<const std::uint8_t> screen, const Colours& colours,
+            int width, int height, bool& whole);
+  // The picture's rectangle in the output of the last plan or drawing.
+  Rect Picture() const { return {boxX_, boxY_, boxW_, boxH_}; }
+  // The output's rows `rows` of the last plan, which lie in the picture, and
+  // only its columns: `strip`'s first row is output row rows.top and its
+  // first pixel the picture's left column.
+  void DrawStrip(Band rows, const Target& strip);
+
  private:
   void Resize(int width, int height);
   void Remember(std::span<const std::uint8_t> screen, const Colours& colours);
-  // Target rows top to bottom - 1, with their bars or without.
+  // The target's rows that show screen rows changed since the last drawing.
+  Band ChangedRows(std::span<const std::uint8_t> screen) const;
+  // Target rows `rows`, with their bars or without, into pixels whose first
+  // row is target row `firstRow` and first pixel target column
+  // `firstColumn` (0 when the bars are drawn).
   void DrawRows(std::span<const std::uint8_t> screen, const Colours& colours,
-                const Target& target, int top, int bottom, bool bars);
+                const Target& target, Band rows, int firstRow, int firstColumn,
+                bool bars);
   // Screen row `y` scaled to the rectangle's width, made at most once a draw.
   const std::uint32_t* ScaledRow(std::span<const std::uint8_t> screen,
                                  const Colours& colours, int y);

@@ -1,6 +1,7 @@
 // A whole repaint of the window in software: the screen through the palette,
-// enlarged, shrunk onto the letterbox and the bars filled, at the window
-// sizes of common screens.  A repaint must fit in one 60 Hz frame (16.7 ms).
+// enlarged, shrunk onto the letterbox and the bars filled (or, in strips, left
+// to the X server), at the window sizes of common screens.  A repaint must fit
+// in one 60 Hz frame (16.7 ms).
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -15,15 +16,25 @@ namespace {
 
 using platform::window::PixelLayout;
 
+// A screen of random pixels in random colours.
+struct Noise {
+  std::vector<std::uint8_t> screen;
+  platform::window::Colours colours;
+};
+Noise MakeNoise() {
+  std::mt19937 random(1);
+  Noise n{std::vector<std::uint8_t>(platform::kPixelCount), {}};
+  for (auto& p : n.screen) p = static_cast<std::uint8_t>(random());
+  std::array<std::uint8_t, 768> palette;
+  for (auto& c : palette) c = static_cast<std::uint8_t>(random() % 64);
+  n.colours = platform::window::ShownColours(palette, PixelLayout{});
+  return n;
+}
+
 void Repaint(benchmark::State& state) {
   const int width = static_cast<int>(state.range(0));
   const int height = static_cast<int>(state.range(1));
-  std::mt19937 random(1);
-  std::vector<std::uint8_t> screen(platform::kPixelCount);
-  for (auto& p : screen) p = static_cast<std::uint8_t>(random());
-  std::array<std::uint8_t, 768> palette;
-  for (auto& c : palette) c = static_cast<std::uint8_t>(random() % 64);
-  const auto colours = platform::window::ShownColours(palette, PixelLayout{});
+  const auto [screen, colours] = MakeNoise();
   std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
   const platform::window::Target target{pixels.data(), width, height,
                                         std::ptrdiff_t{width} * 4};
@@ -42,6 +53,40 @@ BENCHMARK(Repaint)
     ->Args({960, 720})
     ->Args({1366, 768})
     ->Args({1920, 1080})
+    ->Args({3840, 2160})
+    ->Args({7680, 4320})
+    ->Unit(benchmark::kMillisecond);
+
+// The same picture drawn as the X11 window gets it: strip by strip into a
+// buffer of about 2 MB, the bars left to the X server.
+void RepaintInStrips(benchmark::State& state) {
+  const int width = static_cast<int>(state.range(0));
+  const int height = static_cast<int>(state.range(1));
+  const auto [screen, colours] = MakeNoise();
+  platform::window::Scaler scaler;
+  bool whole = true;
+  scaler.Plan(screen, colours, width, height, whole);
+  const auto box = scaler.Picture();
+  const int rows =
+      platform::window::StripRows(box.w, std::size_t{2} << 20, 256);
+  std::vector<std::uint32_t> strip(static_cast<std::size_t>(box.w) * rows);
+  for (auto _ : state) {
+    whole = true;
+    const auto band = scaler.Plan(screen, colours, width, height, whole);
+    for (const auto part : platform::window::Strips(band, rows)) {
+      scaler.DrawStrip(part,
+                       {strip.data(), box.w, rows, std::ptrdiff_t{box.w} * 4});
+      benchmark::DoNotOptimize(strip.data());
+      benchmark::ClobberMemory();
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * width * height);
+}
+
+BENCHMARK(RepaintInStrips)
+    ->ArgNames({"w", "h"})
+    ->Args({960, 720})
+    ->Args({1366, 768})
     ->Args({3840, 2160})
     ->Args({7680, 4320})
     ->Unit(benchmark::kMillisecond);

@@ -1,6 +1,7 @@
-// The software picture of the window: the taps of the smooth shrink, and
-// whole drawings against a plain reference that really makes the whole-factor
-// enlargement and shrinks it bilinearly in floating point.
+// The software picture of the window: the taps of the smooth shrink, whole
+// drawings against a plain reference that really makes the whole-factor
+// enlargement and shrinks it bilinearly in floating point, and drawings in
+// strips against whole ones.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -29,6 +30,8 @@ using platform::window::Prescale;
 using platform::window::Rect;
 using platform::window::Scaler;
 using platform::window::ShownColours;
+using platform::window::StripRows;
+using platform::window::Strips;
 using platform::window::Tap;
 using platform::window::Taps;
 
@@ -393,6 +396,140 @@ TEST(WindowScaler, UpdatesRedrawTheWholeTargetForNewColoursOrSizes) {
                                      {larger.data(), 1400, 800, 1400 * 4});
   EXPECT_EQ(resized, (Band{0, 800}));
   EXPECT_TRUE(larger == Draw(screen, others, 1400, 800));
+}
+
+TEST(WindowStrips, BandsAreCutIntoStripsTopToBottom) {
+  struct Case {
+    std::string name;
+    Band band;
+    int rows;
+    std::vector<Band> strips;
+  };
+  const std::vector<Case> cases = {
+      {"empty band", {5, 5}, 64, {}},
+      {"reversed band", {9, 5}, 64, {}},
+      {"smaller than a strip", {10, 40}, 64, {{10, 40}}},
+      {"exactly one strip", {0, 64}, 64, {{0, 64}}},
+      {"whole strips", {100, 292}, 64, {{100, 164}, {164, 228}, {228, 292}}},
+      {"a shorter last strip", {0, 150}, 64, {{0, 64}, {64, 128}, {128, 150}}},
+      {"one row a strip", {3, 6}, 1, {{3, 4}, {4, 5}, {5, 6}}},
+      {"no rows asked for: one", {3, 5}, 0, {{3, 4}, {4, 5}}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Strips(c.band, c.rows), c.strips) << c.name;
+  }
+}
+
+TEST(WindowStrips, StripRowsFitTheBytesWithinLimits) {
+  struct Case {
+    std::string name;
+    int width;
+    std::size_t bytes;
+    int most;
+    int rows;
+  };
+  constexpr std::size_t kTwoMiB = std::size_t{2} << 20;
+  const std::vector<Case> cases = {
+      {"narrow: the most rows", 960, kTwoMiB, 256, 256},
+      {"8K picture", 5760, kTwoMiB, 256, 91},
+      {"exact fit", 256, 256 * 4 * 10, 256, 10},
+      {"wider than the bytes: one row", 1 << 20, kTwoMiB, 256, 1},
+      {"no width", 0, 40, 256, 10},
+      {"at least one row", 960, kTwoMiB, 0, 1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(StripRows(c.width, c.bytes, c.most), c.rows) << c.name;
+  }
+}
+
+// The picture of a planned drawing assembled from its strips, each drawn
+// into a buffer of its own, over `pixels` (a whole target of the size);
+// the bars are left as they are.
+void DrawInStrips(Scaler& scaler, Band rows, int rowsPerStrip, Pixels& pixels,
+                  int width) {
+  const Rect box = scaler.Picture();
+  for (const Band strip : Strips(rows, rowsPerStrip)) {
+    const int height = strip.bottom - strip.top;
+    Pixels buffer(static_cast<std::size_t>(box.w) * height, 0x12345678u);
+    scaler.DrawStrip(strip,
+                     {buffer.data(), box.w, height, std::ptrdiff_t{box.w} * 4});
+    for (int y = 0; y < height; ++y) {
+      std::copy_n(
+          buffer.begin() + std::ptrdiff_t{y} * box.w, box.w,
+          pixels.begin() + std::ptrdiff_t{strip.top + y} * width + box.x);
+    }
+  }
+}
+
+TEST(WindowStrips, StripsMakeTheSamePictureAsAWholeDrawing) {
+  const Screen screen = RandomScreen(16);
+  const Colours colours = RandomColours(17);
+  for (const Size s : {Size{960, 720}, Size{1366, 768}, Size{1000, 1000},
+                       Size{333, 777}, Size{2, 500}}) {
+    for (const int rowsPerStrip : {1, 7, 64, 256, 4000}) {
+      SCOPED_TRACE(Name(s) + ", " + std::to_string(rowsPerStrip) + " rows");
+      Scaler scaler;
+      bool whole = false;
+      const Band rows = scaler.Plan(screen, colours, s.w, s.h, whole);
+      EXPECT_TRUE(whole) << "the first plan is a whole one";
+      const Rect box = Letterbox(s.w, s.h);
+      EXPECT_EQ(scaler.Picture(), box);
+      EXPECT_EQ(rows, (Band{box.y, box.y + box.h}));
+      Pixels pixels(static_cast<std::size_t>(s.w) * s.h, kBlack);
+      DrawInStrips(scaler, rows, rowsPerStrip, pixels, s.w);
+      EXPECT_TRUE(pixels == Draw(screen, colours, s.w, s.h));
+    }
+  }
+}
+
+TEST(WindowStrips, PlansAfterAChangeDrawJustItsRows) {
+  const Colours colours = RandomColours(18);
+  const Screen before = RandomScreen(19);
+  Screen after = before;
+  for (int x = 0; x < kWidth; x += 3) {
+    after[std::size_t{130} * kWidth + x] ^= 0x55;  // a row of text, say
+  }
+  for (const Size s : {Size{960, 720}, Size{1366, 768}, Size{3840, 2160}}) {
+    SCOPED_TRACE(Name(s));
+    Scaler scaler;
+    bool whole = false;
+    Pixels pixels(static_cast<std::size_t>(s.w) * s.h, kBlack);
+    DrawInStrips(scaler, scaler.Plan(before, colours, s.w, s.h, whole), 64,
+                 pixels, s.w);
+    whole = false;
+    const Band rows = scaler.Plan(after, colours, s.w, s.h, whole);
+    EXPECT_FALSE(whole);
+    // The same rows as an update of a whole target redraws.
+    Scaler updater;
+    Pixels target = Draw(updater, before, colours, s.w, s.h);
+    EXPECT_EQ(rows, updater.Update(
+                        after, colours, kBlack,
+                        {target.data(), s.w, s.h, std::ptrdiff_t{s.w} * 4}));
+    EXPECT_LT(rows.bottom - rows.top, s.h / 50);
+    DrawInStrips(scaler, rows, 64, pixels, s.w);
+    EXPECT_TRUE(pixels == Draw(after, colours, s.w, s.h));
+    // Nothing changed since: nothing to draw.
+    EXPECT_EQ(scaler.Plan(after, colours, s.w, s.h, whole), Band{});
+  }
+}
+
+TEST(WindowStrips, PlansAreWholeForNewColoursOrSizes) {
+  const Screen screen = RandomScreen(20);
+  const Colours colours = RandomColours(21);
+  Scaler scaler;
+  bool whole = false;
+  scaler.Plan(screen, colours, 1366, 768, whole);
+  whole = false;
+  EXPECT_EQ(scaler.Plan(screen, RandomColours(22), 1366, 768, whole),
+            (Band{0, 768}));
+  EXPECT_TRUE(whole) << "new colours";
+  whole = false;
+  EXPECT_EQ(scaler.Plan(screen, colours, 1000, 1000, whole), (Band{125, 875}));
+  EXPECT_TRUE(whole) << "a new size";
+  EXPECT_EQ(scaler.Picture(), (Rect{0, 125, 1000, 750}));
+  // Asked for whole: all of the picture, though nothing changed.
+  whole = true;
+  EXPECT_EQ(scaler.Plan(screen, colours, 1000, 1000, whole), (Band{125, 875}));
 }
 
 TEST(WindowColours, PixelsPutEachComponentWhereTheLayoutSays) {
