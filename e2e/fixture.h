@@ -61,6 +61,11 @@ std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& file);
 // ASSERT_NO_FATAL_FAILURE), or from SetUp of a derived fixture.
 class QuorvelTest : public ::testing::Test {
  protected:
+  QuorvelTest() = default;
+  // On a display without shared memory images when `sharedMemory` is false.
+  explicit QuorvelTest(bool sharedMemory)
+      : display_(1280, 1024, sharedMemory) {}
+
   // Puts the splash bytes into the working folder as "vesk.gif" (none when
   // nullopt), starts quorvel there and waits for its window.
   void Start(const std::optional<std::vector<std::uint8_t>>& splash);

@@ -132,33 +132,60 @@ TEST_F(QuorvelWindow, ClosingTheWindowAtTheSplashEndsWithStatus0) {
   ASSERT_NO_FATAL_FAILURE(ExpectExitStatus0());
 }
 
+// Resizes the window and waits until it shows the menu in a 4:3 rectangle
+// between black bars.
+struct Resizing {
+  int w, h;
+  e2e::Point inBar;  // a window pixel in a black bar
+};
+void ExpectMenuBetweenBars(const e2e::Window& window, const Resizing& c) {
+  window.Resize(c.w, c.h);
+  const Screen menu = ExpectedMenu();
+  std::string last;
+  const bool shown = window.WaitForImage(
+      [&](const Image& image) {
+        std::ostringstream seen;
+        seen << "window " << image.Width() << "x" << image.Height();
+        last = seen.str();
+        if (image.Width() != c.w || image.Height() != c.h) return false;
+        const Rgb bar1 = image.At(c.inBar.x, c.inBar.y);
+        const Rgb bar2 = image.At(c.w - 1 - c.inBar.x, c.h - 1 - c.inBar.y);
+        const std::string differences = e2e::Differences(image, menu);
+        seen << ", bars " << bar1 << " " << bar2 << "; " << differences;
+        last = seen.str();
+        return bar1 == kBlack && bar2 == kBlack && differences.empty();
+      },
+      10s);
+  EXPECT_TRUE(shown) << c.w << "x" << c.h << ": " << last;
+}
+
 TEST_F(QuorvelWindow, AResizedWindowKeeps4To3BetweenBlackBars) {
   ASSERT_NO_FATAL_FAILURE(GoToMenu());
-  struct Case {
-    int w, h;
-    e2e::Point inBar;  // a window pixel in a black bar
-  };
-  for (const Case& c :
-       {Case{1000, 1000, {500, 60}}, Case{1200, 600, {50, 300}}}) {
-    window_->Resize(c.w, c.h);
-    const Screen menu = ExpectedMenu();
-    std::string last;
-    const bool shown = window_->WaitForImage(
-        [&](const Image& image) {
-          std::ostringstream seen;
-          seen << "window " << image.Width() << "x" << image.Height();
-          last = seen.str();
-          if (image.Width() != c.w || image.Height() != c.h) return false;
-          const Rgb bar1 = image.At(c.inBar.x, c.inBar.y);
-          const Rgb bar2 = image.At(c.w - 1 - c.inBar.x, c.h - 1 - c.inBar.y);
-          const std::string differences = e2e::Differences(image, menu);
-          seen << ", bars " << bar1 << " " << bar2 << "; " << differences;
-          last = seen.str();
-          return bar1 == kBlack && bar2 == kBlack && differences.empty();
-        },
-        10s);
-    EXPECT_TRUE(shown) << c.w << "x" << c.h << ": " << last;
+  for (const Resizing& c :
+       {Resizing{1000, 1000, {500, 60}}, Resizing{1200, 600, {50, 300}}}) {
+    ExpectMenuBetweenBars(*window_, c);
   }
+}
+
+// A display without shared memory images, as a remote one: the picture
+// goes through the connection, just as it looks.
+class QuorvelWindowWithoutSharedMemory : public e2e::QuorvelTest {
+ protected:
+  QuorvelWindowWithoutSharedMemory() : QuorvelTest(false) {}
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(Start(e2e::StandInSplash()));
+    ASSERT_NO_FATAL_FAILURE(WaitForSplash(e2e::kStandInSplashShown));
+  }
+};
+
+TEST_F(QuorvelWindowWithoutSharedMemory, ShowsTheMenuAndKeepsItsBarsResized) {
+  ASSERT_NO_FATAL_FAILURE(GoToMenu());
+  for (const Resizing& c :
+       {Resizing{1200, 600, {50, 300}}, Resizing{900, 1000, {450, 40}}}) {
+    ExpectMenuBetweenBars(*window_, c);
+  }
+  window_->SendDeleteWindow();
+  ASSERT_NO_FATAL_FAILURE(ExpectExitStatus0());
 }
 
 // The window is drawn in software: no OpenGL library (nor the Mesa drivers

@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <bit>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace e2e {
 
@@ -33,16 +35,21 @@ int IgnoreXError(Display*, XErrorEvent*) { return 0; }
 // ---------------------------------------------------------------------------
 // The virtual X server.
 
-VirtualDisplay::VirtualDisplay(int width, int height) {
+VirtualDisplay::VirtualDisplay(int width, int height, bool sharedMemory) {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
   const std::string screen =
       std::to_string(width) + "x" + std::to_string(height) + "x24";
   // Xvfb writes its display number to the pipe once it accepts clients.
-  pid_ = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                screen, "-nolisten", "tcp", "-noreset"},
-               ChildEnvironment({}, {}), "/", logs_.Path() / "xvfb.out",
-               logs_.Path() / "xvfb.err", fds[1]);
+  std::vector<std::string> command = {
+      "Xvfb",      "-displayfd", std::to_string(fds[1]),
+      "-screen",   "0",          screen,
+      "-nolisten", "tcp",        "-noreset"};
+  if (!sharedMemory) {
+    command.insert(command.end(), {"-extension", "MIT-SHM"});
+  }
+  pid_ = Spawn(command, ChildEnvironment({}, {}), "/",
+               logs_.Path() / "xvfb.out", logs_.Path() / "xvfb.err", fds[1]);
   close(fds[1]);
   std::string number;
   const auto deadline = Clock::now() + std::chrono::seconds(20);

@@ -20,10 +20,13 @@ using XDisplay = ::_XDisplay;
 using XWindowId = unsigned long;
 
 // An Xvfb server of its own, on a display number it picks itself, with one
-// Xlib connection to it.  Throws std::runtime_error when it cannot start.
+// Xlib connection to it, and with shared memory images (MIT-SHM) unless told
+// otherwise, as a remote server has none.  Throws std::runtime_error when it
+// cannot start.
 class VirtualDisplay {
  public:
-  explicit VirtualDisplay(int width = 1280, int height = 1024);
+  explicit VirtualDisplay(int width = 1280, int height = 1024,
+                          bool sharedMemory = true);
   ~VirtualDisplay();
   VirtualDisplay(const VirtualDisplay&) = delete;
   VirtualDisplay& operator=(const VirtualDisplay&) = delete;

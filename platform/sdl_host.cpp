@@ -1,9 +1,14 @@
-// The window host.  The window shows the 320x200 screen through SDL's
-// software path: the scaler (scaler.h) draws it into the window's surface,
-// enlarged by whole factors with nearest-neighbour sampling (crisp, even
-// pixels) and scaled smoothly onto the largest 4:3 rectangle of the window,
-// with black bars around it.  No GPU stack is loaded: a picture this small,
-// changing a few times a second, is drawn faster than such a stack starts.
+// The window host.  The window shows the 320x200 screen drawn in software by
+// the scaler (scaler.h), enlarged by whole factors with nearest-neighbour
+// sampling (crisp, even pixels) and scaled smoothly onto the largest 4:3
+// rectangle of the window, with black bars around it.  No GPU stack is
+// loaded: a picture this small, changing a few times a second, is drawn
+// faster than such a stack starts.
+//
+// On X11 the picture is drawn a strip of rows at a time and each strip sent
+// to the X server (x11_strips.h), which paints the bars itself: the memory
+// needed stays a few MB however large the window.  Other drivers (Wayland)
+// draw into SDL's window surface, as large as the window.
 //
 // Repaints are lazy: a change only marks the screen dirty.  The key poll
 // presents a dirty screen before it waits, and a long run of drawing with no
@@ -17,6 +22,7 @@
 
 #include <SDL.h>
 
+#include "platform/x11_strips.h"
 #include "platform/x11_watch.h"
 
 #include <algorithm>
@@ -54,6 +60,22 @@ Rect Letterbox(int outputWidth, int outputHeight) {
   r.x = (w - r.w) / 2;
   r.y = (h - r.h) / 2;
   return r;
+}
+
+std::vector<Rect> Bars(int outputWidth, int outputHeight) {
+  const int w = std::max(outputWidth, 1), h = std::max(outputHeight, 1);
+  const Rect box = Letterbox(w, h);
+  const std::array<Rect, 4> sides = {
+      Rect{0, 0, w, box.y},
+      Rect{0, box.y + box.h, w, h - box.y - box.h},
+      Rect{0, box.y, box.x, box.h},
+      Rect{box.x + box.w, box.y, w - box.x - box.w, box.h},
+  };
+  std::vector<Rect> bars;
+  for (const Rect& r : sides) {
+    if (r.w > 0 && r.h > 0) bars.push_back(r);
+  }
+  return bars;
 }
 
 Size Prescale(int targetWidth, int targetHeight) {
@@ -241,6 +263,9 @@ struct OpenWindow {
   x11::Settle settle;
   WindowPtr window;
   window::Scaler scaler;
+  // On X11: the picture sent in strips, with no surface as large as the
+  // window.  Else the window's surface is drawn.
+  std::unique_ptr<x11::Painter> painter;
   // For a window surface of another pixel format only: the picture drawn
   // here first, then converted onto the window's surface by SDL.
   SurfacePtr staging;
@@ -369,10 +394,11 @@ class WindowHost final : public Host {
         kOpenHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN));
     if (!w->window) NoWindow("creating the window failed");
     SDL_SetWindowMinimumSize(w->window.get(), kWidth, kHeight);
-    if (SDL_GetWindowSurface(w->window.get()) == nullptr) {
+    x11::Watch(w->window.get());
+    w->painter = x11::Painter::Open(w->window.get());
+    if (!w->painter && SDL_GetWindowSurface(w->window.get()) == nullptr) {
       NoWindow("no surface to draw the window in");
     }
-    x11::Watch(w->window.get());
     SDL_ShowWindow(w->window.get());
     open_ = std::move(w);
     SDL_StartTextInput();
@@ -456,6 +482,42 @@ class WindowHost final : public Host {
   void Present() {
     dirty_ = false;
     lastPresent_ = SDL_GetTicks();
+    if (open_->painter) {
+      PresentStrips(*open_->painter);
+    } else {
+      PresentSurface();
+    }
+  }
+
+  // Draws the window's rows that need it strip by strip and sends each
+  // strip to the X server; the bars are painted by the server.
+  void PresentStrips(x11::Painter& painter) {
+    int width = 0, height = 0;
+    SDL_GetWindowSize(open_->window.get(), &width, &height);
+    if (width < 1 || height < 1) return;
+    bool whole = open_->repaintAll;
+    open_->repaintAll = false;
+    if (DisplayMode() != kGraphicsMode) {
+      const window::Rect all{0, 0, width, height};
+      painter.Fill({&all, 1});
+      painter.Flush();
+      open_->repaintAll = true;  // the next picture is drawn whole
+      return;
+    }
+    window::Scaler& scaler = open_->scaler;
+    const auto colours = window::ShownColours(Palette(), painter.Layout());
+    const window::Band rows =
+        scaler.Plan(Screen(), colours, width, height, whole);
+    if (whole) painter.Fill(window::Bars(width, height));
+    const window::Rect box = scaler.Picture();
+    painter.Send(box.x, box.w, rows,
+                 [&scaler](window::Band strip, const window::Target& pixels) {
+                   scaler.DrawStrip(strip, pixels);
+                 });
+    painter.Flush();
+  }
+
+  void PresentSurface() {
     SDL_Window* w = open_->window.get();
     // The surface is made anew by SDL after the window changed its size.
     SDL_Surface* surface = SDL_GetWindowSurface(w);

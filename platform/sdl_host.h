@@ -30,6 +30,11 @@ struct Rect {
 // of the output is black bars.
 Rect Letterbox(int outputWidth, int outputHeight);
 
+// The black bars of an output of the given size: the parts outside the
+// letterbox rectangle, as at most four rectangles (above, below, left, right
+// of it), none of them empty.
+std::vector<Rect> Bars(int outputWidth, int outputHeight);
+
 // The size of the crisp picture: the 320x200 screen enlarged by whole
 // factors, nearest neighbour, to at least the given size in each direction.
 // The final, smooth scale shrinks it onto the letterbox rectangle.

@@ -5,6 +5,7 @@
 
 #include <SDL_syswm.h>
 #include <dlfcn.h>
+#include <sys/shm.h>
 #include <unistd.h>
 
 namespace platform::x11 {
@@ -19,6 +20,10 @@ struct Watched {
   ::Window window = 0;
   bool lost = false;
   XErrorHandler previous = nullptr;
+  // A Trap's request, what it caught, and its segment.
+  int trapRequest = 0;
+  bool trapped = false;
+  int segment = -1;
 };
 
 Watched& TheWatched() {
@@ -29,6 +34,9 @@ Watched& TheWatched() {
 // The server is gone.  Xlib's own handler would call exit(), whose cleanup
 // calls SDL on the dead connection and never returns; this ends at once.
 int OnConnectionLost(Display*) {
+  if (const int segment = TheWatched().segment; segment >= 0) {
+    ::shmctl(segment, IPC_RMID, nullptr);
+  }
   constexpr char kMessage[] = "quorvel: lost the connection to the display\n";
   [[maybe_unused]] const auto written =
       ::write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
@@ -40,6 +48,10 @@ int OnConnectionLost(Display*) {
 // close.  Every other error goes to the handler there was before.
 int OnError(Display* display, XErrorEvent* error) {
   Watched& w = TheWatched();
+  if (w.trapRequest != 0 && error->request_code == w.trapRequest) {
+    w.trapped = true;
+    return 0;
+  }
   if (w.lost || (w.window != 0 && error->resourceid == w.window)) {
     w.lost = true;
     return 0;
@@ -92,6 +104,24 @@ void Look(const SDL_SysWMmsg& message) {
 }
 
 bool WindowLost() { return TheWatched().lost; }
+
+bool Watching() { return TheWatched().display != nullptr; }
+
+Trap::Trap(int request, int segment) {
+  Watched& w = TheWatched();
+  w.trapRequest = request;
+  w.trapped = false;
+  w.segment = segment;
+}
+
+Trap::~Trap() {
+  Watched& w = TheWatched();
+  w.trapRequest = 0;
+  w.trapped = false;
+  w.segment = -1;
+}
+
+bool Trap::Caught() const { return TheWatched().trapped; }
 
 Settle::~Settle() {
   Watched& w = TheWatched();

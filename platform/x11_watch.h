@@ -21,6 +21,23 @@ void Look(const SDL_SysWMmsg& message);
 // The window was destroyed by another client.
 bool WindowLost();
 
+// The watch is on: Watch found the window on X11 and set the handlers.
+bool Watching();
+
+// While held, errors of the requests with the given major opcode (an
+// extension's) are noted here instead of going on to the handler there was
+// before, and a lost connection first removes the given shared memory
+// segment (-1 for none), which the server may still be about to attach.
+class Trap {
+ public:
+  Trap(int request, int segment);
+  ~Trap();
+  Trap(const Trap&) = delete;
+  Trap& operator=(const Trap&) = delete;
+  // An error of such a request came in.
+  bool Caught() const;
+};
+
 // Held between SDL's video subsystem and the window.  Once the window is
 // released, the errors its last requests caused must reach the watch before
 // SDL quits and gives Xlib its own handler back, which would end the process

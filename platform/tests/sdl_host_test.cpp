@@ -1,16 +1,19 @@
-// The window host's pure parts: key mapping, text input, the 4:3 letterbox
-// and the whole-factor enlargement.
+// The window host's pure parts: key mapping, text input, the 4:3 letterbox,
+// its bars and the whole-factor enlargement.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/sdl_host.h"
 
 namespace {
 
+using platform::window::Bars;
 using platform::window::KeyForKeycode;
 using platform::window::KeysFromText;
 using platform::window::Letterbox;
@@ -135,6 +138,44 @@ TEST(WindowGeometry, LetterboxIsTheLargestCentred4To3Rectangle) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Letterbox(c.w, c.h), c.box) << c.w << "x" << c.h;
+  }
+}
+
+TEST(WindowGeometry, BarsAreTheNonEmptyPartsOutsideTheLetterbox) {
+  struct Case {
+    std::string name;
+    int w, h;
+    std::vector<Rect> bars;
+  };
+  const std::vector<Case> cases = {
+      {"exactly 4:3", 960, 720, {}},
+      {"wide", 1920, 1080, {{0, 0, 240, 1080}, {1680, 0, 240, 1080}}},
+      {"tall", 1000, 1000, {{0, 0, 1000, 125}, {0, 875, 1000, 125}}},
+      {"one spare column, on the right", 321, 240, {{320, 0, 1, 240}}},
+      {"one spare row, below", 320, 241, {{0, 240, 320, 1}}},
+      {"odd spare rows", 1280, 1025, {{0, 0, 1280, 32}, {0, 992, 1280, 33}}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Bars(c.w, c.h), c.bars) << c.name;
+  }
+}
+
+TEST(WindowGeometry, BarsAndLetterboxCoverTheOutputOnce) {
+  for (const auto& [w, h] : std::vector<std::pair<int, int>>{
+           {1920, 1080}, {1366, 768}, {333, 777}, {3, 3}, {961, 720}}) {
+    std::vector<int> covered(static_cast<std::size_t>(w) * h, 0);
+    std::vector<Rect> parts = Bars(w, h);
+    parts.push_back(Letterbox(w, h));
+    for (const Rect& r : parts) {
+      for (int y = r.y; y < r.y + r.h; ++y) {
+        for (int x = r.x; x < r.x + r.w; ++x) {
+          ++covered[static_cast<std::size_t>(y) * w + x];
+        }
+      }
+    }
+    EXPECT_EQ(std::count(covered.begin(), covered.end(), 1),
+              static_cast<std::ptrdiff_t>(covered.size()))
+        << w << "x" << h;
   }
 }
 
