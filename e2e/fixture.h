@@ -62,8 +62,7 @@ std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& file);
 class QuorvelTest : public ::testing::Test {
  protected:
   QuorvelTest() = default;
-  // On a display without shared memory images when `sharedMemory` is false.
-  explicit QuorvelTest(bool sharedMemory)
+  explicit QuorvelTest(SharedMemory sharedMemory)
       : display_(1280, 1024, sharedMemory) {}
 
   // Puts the splash bytes into the working folder as "vesk.gif" (none when

@@ -11,6 +11,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "e2e/fixture.h"
 #include "e2e/harness.h"
@@ -167,18 +168,33 @@ TEST_F(QuorvelWindow, AResizedWindowKeeps4To3BetweenBlackBars) {
   }
 }
 
-// A display without shared memory images, as a remote one: the picture
-// goes through the connection, just as it looks.
-class QuorvelWindowWithoutSharedMemory : public e2e::QuorvelTest {
+// Servers without shared memory images, or that cannot attach the
+// program's (a remote one, one in another container): the picture goes
+// through the connection, just as it looks.
+class QuorvelWindowWithoutSharedMemory
+    : public e2e::QuorvelTest,
+      public ::testing::WithParamInterface<e2e::SharedMemory> {
  protected:
-  QuorvelWindowWithoutSharedMemory() : QuorvelTest(false) {}
+  QuorvelWindowWithoutSharedMemory() : QuorvelTest(Usable(GetParam())) {}
   void SetUp() override {
+    if (Usable(GetParam()) != GetParam()) {
+      GTEST_SKIP() << "this machine runs no server in an IPC namespace of "
+                      "its own";
+    }
     ASSERT_NO_FATAL_FAILURE(Start(e2e::StandInSplash()));
     ASSERT_NO_FATAL_FAILURE(WaitForSplash(e2e::kStandInSplashShown));
   }
+
+ private:
+  static e2e::SharedMemory Usable(e2e::SharedMemory wanted) {
+    if (wanted == e2e::SharedMemory::kRefused && !e2e::IpcNamespacesAllowed()) {
+      return e2e::SharedMemory::kOffered;
+    }
+    return wanted;
+  }
 };
 
-TEST_F(QuorvelWindowWithoutSharedMemory, ShowsTheMenuAndKeepsItsBarsResized) {
+TEST_P(QuorvelWindowWithoutSharedMemory, ShowsTheMenuAndKeepsItsBarsResized) {
   ASSERT_NO_FATAL_FAILURE(GoToMenu());
   for (const Resizing& c :
        {Resizing{1200, 600, {50, 300}}, Resizing{900, 1000, {450, 40}}}) {
@@ -186,6 +202,47 @@ TEST_F(QuorvelWindowWithoutSharedMemory, ShowsTheMenuAndKeepsItsBarsResized) {
   }
   window_->SendDeleteWindow();
   ASSERT_NO_FATAL_FAILURE(ExpectExitStatus0());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Servers, QuorvelWindowWithoutSharedMemory,
+    ::testing::Values(e2e::SharedMemory::kNone, e2e::SharedMemory::kRefused),
+    [](const ::testing::TestParamInfo<e2e::SharedMemory>& info) {
+      return info.param == e2e::SharedMemory::kNone ? "NoSharedMemory"
+                                                    : "SharedMemoryRefused";
+    });
+
+// The shared memory segments that the process `pid` created and that still
+// exist (marked for removal or not), from the kernel's list.
+int SegmentsCreatedBy(pid_t pid) {
+  std::ifstream list("/proc/sysvipc/shm");
+  std::string line;
+  std::getline(list, line);  // the heading
+  int count = 0;
+  while (std::getline(list, line)) {
+    std::istringstream fields(line);
+    long key = 0, id = 0, perms = 0, size = 0, creator = 0;
+    if (fields >> key >> id >> perms >> size >> creator && creator == pid) {
+      ++count;
+    }
+  }
+  return count;
+}
+
+// The picture goes to the server through one shared memory segment, which
+// goes with the program, even one killed at once.
+TEST_F(QuorvelWindow, LeavesNoSharedMemoryBehindWhenKilled) {
+  ASSERT_NO_FATAL_FAILURE(GoToMenu());
+  const pid_t pid = program_->Pid();
+  EXPECT_EQ(SegmentsCreatedBy(pid), 1);
+  program_->Kill();
+  // The server lets go of it once it sees the connection closed.
+  const auto deadline = std::chrono::steady_clock::now() + 5s;
+  while (SegmentsCreatedBy(pid) > 0 &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(10ms);
+  }
+  EXPECT_EQ(SegmentsCreatedBy(pid), 0);
 }
 
 // The window is drawn in software: no OpenGL library (nor the Mesa drivers

@@ -35,7 +35,21 @@ int IgnoreXError(Display*, XErrorEvent*) { return 0; }
 // ---------------------------------------------------------------------------
 // The virtual X server.
 
-VirtualDisplay::VirtualDisplay(int width, int height, bool sharedMemory) {
+bool IpcNamespacesAllowed() {
+  static const bool allowed = [] {
+    const TempDir logs;
+    const pid_t pid =
+        Spawn({"unshare", "--ipc", "true"}, ChildEnvironment({}, {}), "/",
+              logs.Path() / "out", logs.Path() / "err");
+    int status = 0;
+    return WaitChild(pid, std::chrono::seconds(10), status) &&
+           WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }();
+  return allowed;
+}
+
+VirtualDisplay::VirtualDisplay(int width, int height,
+                               SharedMemory sharedMemory) {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
   const std::string screen =
@@ -45,8 +59,10 @@ VirtualDisplay::VirtualDisplay(int width, int height, bool sharedMemory) {
       "Xvfb",      "-displayfd", std::to_string(fds[1]),
       "-screen",   "0",          screen,
       "-nolisten", "tcp",        "-noreset"};
-  if (!sharedMemory) {
+  if (sharedMemory == SharedMemory::kNone) {
     command.insert(command.end(), {"-extension", "MIT-SHM"});
+  } else if (sharedMemory == SharedMemory::kRefused) {
+    command.insert(command.begin(), {"unshare", "--ipc"});
   }
   pid_ = Spawn(command, ChildEnvironment({}, {}), "/",
                logs_.Path() / "xvfb.out", logs_.Path() / "xvfb.err", fds[1]);

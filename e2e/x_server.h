@@ -19,14 +19,22 @@ namespace e2e {
 using XDisplay = ::_XDisplay;
 using XWindowId = unsigned long;
 
+// What the server does with shared memory images (MIT-SHM): offers them;
+// has none, as a remote server; or offers them but cannot attach the
+// client's segments, as a server in another container (it runs in an IPC
+// namespace of its own).
+enum class SharedMemory { kOffered, kNone, kRefused };
+
+// Whether this machine lets the tests run a server in an IPC namespace of its
+// own (for SharedMemory::kRefused).
+bool IpcNamespacesAllowed();
+
 // An Xvfb server of its own, on a display number it picks itself, with one
-// Xlib connection to it, and with shared memory images (MIT-SHM) unless told
-// otherwise, as a remote server has none.  Throws std::runtime_error when it
-// cannot start.
+// Xlib connection to it.  Throws std::runtime_error when it cannot start.
 class VirtualDisplay {
  public:
   explicit VirtualDisplay(int width = 1280, int height = 1024,
-                          bool sharedMemory = true);
+                          SharedMemory sharedMemory = SharedMemory::kOffered);
   ~VirtualDisplay();
   VirtualDisplay(const VirtualDisplay&) = delete;
   VirtualDisplay& operator=(const VirtualDisplay&) = delete;

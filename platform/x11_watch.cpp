@@ -33,10 +33,15 @@ Watched& TheWatched() {
 
 // The server is gone.  Xlib's own handler would call exit(), whose cleanup
 // calls SDL on the dead connection and never returns; this ends at once.
+// A Trap's segment removed, before a handler that may end the process.
+void RemoveSegment() {
+  Watched& w = TheWatched();
+  if (w.segment >= 0) ::shmctl(w.segment, IPC_RMID, nullptr);
+  w.segment = -1;
+}
+
 int OnConnectionLost(Display*) {
-  if (const int segment = TheWatched().segment; segment >= 0) {
-    ::shmctl(segment, IPC_RMID, nullptr);
-  }
+  RemoveSegment();
   constexpr char kMessage[] = "quorvel: lost the connection to the display\n";
   [[maybe_unused]] const auto written =
       ::write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
@@ -56,7 +61,9 @@ int OnError(Display* display, XErrorEvent* error) {
     w.lost = true;
     return 0;
   }
-  return w.previous != nullptr ? w.previous(display, error) : 0;
+  if (w.previous == nullptr) return 0;
+  RemoveSegment();
+  return w.previous(display, error);
 }
 
 template <typename Function>

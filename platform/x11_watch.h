@@ -26,8 +26,9 @@ bool Watching();
 
 // While held, errors of the requests with the given major opcode (an
 // extension's) are noted here instead of going on to the handler there was
-// before, and a lost connection first removes the given shared memory
-// segment (-1 for none), which the server may still be about to attach.
+// before, and the given shared memory segment (-1 for none), which the server
+// may still be about to attach, is removed before the process can end over
+// a lost connection or another error.
 class Trap {
  public:
   Trap(int request, int segment);
