@@ -16,6 +16,7 @@
 // and at most giflib's time on every picture, in both views.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -83,11 +84,12 @@ double Median(std::vector<double> v) {
 
 void PrintRatios(const std::string& title,
                  const std::map<std::string, double>& times,
-                 const std::vector<std::string>& pictures) {
+                 const std::vector<std::string>& pictures,
+                 const std::string& unit = "us") {
   std::cout << "\n" << title << "\n";
   std::cout << "  " << std::left << std::setw(16) << "picture" << std::right
-            << std::setw(12) << "ours us" << std::setw(12) << "giflib us"
-            << std::setw(10) << "ratio"
+            << std::setw(12) << "ours " + unit << std::setw(12)
+            << "giflib " + unit << std::setw(10) << "ratio"
             << "\n";
   for (const std::string& p : pictures) {
     const auto ours = times.find("ours/" + p);
@@ -126,14 +128,24 @@ double NowNs() {
   return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec);
 }
 
+long MinorFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt;
+}
+
 // --once=ours|giflib PATH: one decode in this fresh process; prints its time
-// in nanoseconds.  The file is read and the screen or canvas made before the
-// clock starts.
+// in nanoseconds and the minor page faults taken during it.  The file is read
+// before the clock starts, and both 320x200 outputs are in the same state:
+// the display's screen memory is zeroed when the platform makes the display
+// (InstallHeadlessHost), and giflib's canvas is zeroed here.  Everything else
+// each decoder allocates, and the first touch of it, counts in its time.
 int RunOnce(const std::string& decoder, const char* path) {
   const std::vector<std::uint8_t> bytes = ReadWholeFile(path);
   static Canvas canvas;
   canvas.fill(0);
   platform::InstallHeadlessHost();
+  const long faultsBefore = MinorFaults();
   const double start = NowNs();
   if (decoder == "ours") {
     DecodeOurs(bytes);
@@ -141,14 +153,22 @@ int RunOnce(const std::string& decoder, const char* path) {
     return 1;
   }
   const double end = NowNs();
-  std::printf("%.0f\n", end - start);
+  const long faults = MinorFaults() - faultsBefore;
+  std::printf("%.0f %ld\n", end - start, faults);
   return 0;
 }
 
-// One --once run in a new process; its time in microseconds, or < 0.
-double TimeInFreshProcess(const std::string& decoder, const fs::path& path) {
+// What one --once run measured: its time in microseconds (< 0 when it
+// failed) and the page faults taken during the decode.
+struct FreshRun {
+  double us = -1;
+  double faults = 0;
+};
+
+// One --once run in a new process.
+FreshRun RunInFreshProcess(const std::string& decoder, const fs::path& path) {
   int out[2];
-  if (pipe(out) != 0) return -1;
+  if (pipe(out) != 0) return {};
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
@@ -168,27 +188,46 @@ double TimeInFreshProcess(const std::string& decoder, const fs::path& path) {
   for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;)
     text.append(buffer, static_cast<std::size_t>(n));
   close(out[0]);
-  if (spawned != 0) return -1;
+  if (spawned != 0) return {};
   int status = 0;
   waitpid(pid, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-  return std::strtod(text.c_str(), nullptr) / 1000;
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
+  char* rest = nullptr;
+  FreshRun run;
+  run.us = std::strtod(text.c_str(), &rest) / 1000;
+  run.faults = std::strtod(rest, nullptr);
+  return run;
 }
 
-// Medians of `runs` fresh-process decodes per picture and decoder; the two
-// decoders take turns, so that both see the same machine.
-std::map<std::string, double> FirstDecodes(
+// Medians of `runs` fresh-process decodes per picture and decoder, of the
+// times and of the page faults; the two decoders take turns, so that both
+// see the same machine.
+struct FirstDecodeMedians {
+  std::map<std::string, double> times;
+  std::map<std::string, double> faults;
+};
+
+FirstDecodeMedians FirstDecodes(
     int runs, const std::vector<std::pair<std::string, fs::path>>& pictures) {
-  std::map<std::string, double> medians;
+  FirstDecodeMedians medians;
   for (const auto& [name, path] : pictures) {
-    std::map<std::string, std::vector<double>> samples;
+    std::map<std::string, std::vector<FreshRun>> samples;
     for (int i = 0; i < runs; ++i)
       for (const char* decoder : {"ours", "giflib"}) {
-        const double us = TimeInFreshProcess(decoder, path);
-        if (us >= 0) samples[decoder].push_back(us);
+        const FreshRun run = RunInFreshProcess(decoder, path);
+        if (run.us >= 0) samples[decoder].push_back(run);
       }
-    for (const auto& [decoder, times] : samples)
-      if (!times.empty()) medians[decoder + "/" + name] = Median(times);
+    for (const auto& [decoder, taken] : samples) {
+      if (taken.empty()) continue;
+      std::vector<double> times;
+      std::vector<double> faults;
+      for (const FreshRun& run : taken) {
+        times.push_back(run.us);
+        faults.push_back(run.faults);
+      }
+      medians.times[decoder + "/" + name] = Median(times);
+      medians.faults[decoder + "/" + name] = Median(faults);
+    }
   }
   return medians;
 }
@@ -239,10 +278,14 @@ int main(int argc, char** argv) {
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   PrintRatios("hot loop, medians: ours / giflib", reporter.times(), names);
-  if (firstDecodeRuns > 0)
-    PrintRatios("first decode in a fresh process, medians of " +
-                    std::to_string(firstDecodeRuns) + ": ours / giflib",
-                FirstDecodes(firstDecodeRuns, wanted), names);
+  if (firstDecodeRuns > 0) {
+    const FirstDecodeMedians first = FirstDecodes(firstDecodeRuns, wanted);
+    const std::string of = "medians of " + std::to_string(firstDecodeRuns);
+    PrintRatios("first decode in a fresh process, " + of + ": ours / giflib",
+                first.times, names);
+    PrintRatios("page faults during that decode, " + of + ": ours / giflib",
+                first.faults, names, "pf");
+  }
   benchmark::Shutdown();
   return 0;
 }
