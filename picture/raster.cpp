@@ -42,18 +42,34 @@ constexpr int kClearAhead = 64;
 // A slot never written: the table starts all 0.
 constexpr Entry kNeverWritten{0, std::uint64_t{detail::kNotFixed} << 16};
 
-// The table's slots: at first room for the one-pixel strings and several
-// hundred codes (all that a small picture needs), then twice as many at a
-// time, up to all codes and the spare slot.
+// The table's slots: at first room for the one-pixel strings and at most
+// several hundred codes (all that a small picture needs; see FirstRoom),
+// then twice as many at a time, up to all codes and the spare slot.
 constexpr int kFirstTableRoom = 1024;
 constexpr int kTableGrowth = 2;
 constexpr int kTableSlots = kTableSize + 1;
+
+// The table's first room: fewer slots for an image of fewer pixels.  Each
+// code after the first adds at most one entry and draws at least one pixel,
+// so the codes of the image's pixels fit in one slot a pixel beside the
+// one-pixel strings and the slots cleared ahead; codes that go on past the
+// last pixel grow the table as any others do.  A tiny picture so takes a
+// table that fits in memory the process has already touched.  Out of line,
+// so that it leaves the decoding loop's code as it is.
+[[gnu::noinline]] int FirstRoom(const ImageDescriptor& image,
+                                int firstFreeCode) {
+  const std::int64_t least = firstFreeCode + kClearAhead;
+  const std::int64_t pixels = std::int64_t{std::max<int>(image.width, 0)} *
+                              std::max<int>(image.height, 0);
+  return static_cast<int>(
+      std::max(least, std::min<std::int64_t>(least + pixels, kFirstTableRoom)));
+}
 
 // Room for at least `slots` slots, keeping the ones there.  The table is
 // the newest block of memory, so realloc mostly extends it where it is,
 // without a copy and without touching the new slots.
 [[gnu::noinline]] Entry* GrowTable(LzwTables& tables, int slots) {
-  int capacity = std::max(tables.capacity, kFirstTableRoom);
+  int capacity = tables.capacity > 0 ? tables.capacity : slots;
   while (capacity < slots) capacity *= kTableGrowth;
   capacity = std::min(capacity, kTableSlots);
   void* grown = std::realloc(
@@ -99,7 +115,7 @@ void DecodeRaster(platform::File file, std::unique_ptr<LzwTables> tables,
   // holding the screen's colour; they land on pixels not drawn yet.
   const std::uint64_t fill = 0x0101010101010101u * background;
 
-  Entry* table = GrowTable(*tables, firstFreeCode + kClearAhead);
+  Entry* table = GrowTable(*tables, FirstRoom(image, firstFreeCode));
   const auto stack = [&tables]() QUORVEL_ALWAYS_INLINE_LAMBDA {
     std::uint8_t* bytes = tables->stack.get();
     return bytes != nullptr ? bytes : MakeStack(*tables);

@@ -184,6 +184,17 @@ inline std::vector<Fixture> Fixtures() {
     f.runs = Rows({1, 2, 3, 4, 5}, 0, 0, 2);
     add(f);
   }
+  {
+    // A 1x1 image whose surplus data fills a column down to row 199: the
+    // codes past its one pixel add more entries than the table first has
+    // room for.
+    Fixture f = Case("surplus data below a 1x1 image down to row 199");
+    const std::vector<int> pixels = Iota(230, 1);
+    f.gif = OneImage({0, 0, 1, 1}, Literals(8, pixels));
+    f.runs =
+        Rows(std::vector<int>(pixels.begin(), pixels.begin() + 200), 0, 0, 1);
+    add(f);
+  }
 
   // --- Interlace -----------------------------------------------------------
   {
