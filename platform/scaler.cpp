@@ -73,24 +73,6 @@ int StripRows(int width, std::size_t bytes, int most) {
       fit, 1, static_cast<std::size_t>(std::max(most, 1))));
 }
 
-std::uint32_t PackPixel(const PixelLayout& layout, std::uint8_t red,
-                        std::uint8_t green, std::uint8_t blue) {
-  return layout.fixedBits | std::uint32_t{red} << layout.redShift |
-         std::uint32_t{green} << layout.greenShift |
-         std::uint32_t{blue} << layout.blueShift;
-}
-
-Colours ShownColours(std::span<const std::uint8_t, 768> palette,
-                     const PixelLayout& layout) {
-  Colours colours;
-  for (std::size_t i = 0; i < colours.size(); ++i) {
-    colours[i] = PackPixel(layout, ShownComponent(palette[3 * i]),
-                           ShownComponent(palette[3 * i + 1]),
-                           ShownComponent(palette[3 * i + 2]));
-  }
-  return colours;
-}
-
 std::vector<Tap> Taps(int source, int enlarged, int output) {
   output = std::max(output, 1);
   const int factor = std::max(enlarged / std::max(source, 1), 1);

@@ -18,6 +18,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/shown_colours.h"
+
 namespace {
 
 EM_JS(int, PageOpen, (), { return Module.page.open() ? 1 : 0; });
@@ -118,15 +120,9 @@ class BrowserHost final : public platform::Host {
     dirty_ = false;
     if (!open_) return;
     const auto palette = platform::Palette();
-    std::array<std::uint32_t, 256> colours;
-    for (std::size_t i = 0; i < colours.size(); ++i) {
-      // Bytes red, green, blue, alpha in memory: little-endian words.
-      colours[i] =
-          0xFF000000u |
-          std::uint32_t{platform::ShownComponent(palette[3 * i + 2])} << 16 |
-          std::uint32_t{platform::ShownComponent(palette[3 * i + 1])} << 8 |
-          std::uint32_t{platform::ShownComponent(palette[3 * i])};
-    }
+    // Bytes red, green, blue, alpha in memory: little-endian words.
+    const auto colours =
+        platform::window::ShownColours(palette, {0, 8, 16, 0xFF000000u});
     const auto screen = platform::Screen();
     for (std::size_t i = 0; i < screen.size(); ++i) {
       rgba_[i] = colours[screen[i]];
