@@ -75,12 +75,6 @@ QUORVEL_ALWAYS_INLINE void Store8(std::uint8_t* to, std::uint64_t bytes) {
   std::memcpy(to, &bytes, sizeof bytes);
 }
 
-QUORVEL_ALWAYS_INLINE std::uint64_t Load8(const std::uint8_t* from) {
-  std::uint64_t bytes;
-  std::memcpy(&bytes, from, sizeof bytes);
-  return bytes;
-}
-
 // `pixel` in every byte of a word.
 QUORVEL_ALWAYS_INLINE std::uint64_t Repeated(std::uint8_t pixel) {
   return 0x0101010101010101u * pixel;
