@@ -125,6 +125,22 @@ void Run(benchmark::State& state, std::string decoder,
   }
 }
 
+// The background fill of the whole screen alone, which every ShowGif makes
+// before it decodes: a store of 64000 bytes, the floor of ours on a tiny
+// picture.  The colour changes every time, as the bytes are stored anyway.
+void RunScreenFill(benchmark::State& state) {
+  platform::InstallHeadlessHost();
+  platform::SetDisplayMode(platform::kGraphicsMode);
+  int colour = 0;
+  for (auto _ : state) {
+    platform::FilledBox(0, 0, platform::kWidth - 1, platform::kHeight - 1,
+                        colour++ & 1);
+    benchmark::DoNotOptimize(platform::Screen().data());
+    benchmark::ClobberMemory();
+  }
+}
+constexpr const char* kScreenFill = "screen-fill/hot";
+
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   const std::size_t n = v.size();
@@ -174,6 +190,28 @@ void PrintView(const std::string& title, const std::string& view,
                 << (met ? "met" : "NOT met");
     }
     std::cout << "\n";
+  }
+}
+
+// The fill's time, and for the pictures where it is a large share of ours,
+// ours without it against stb_image, which decodes into a buffer of the
+// image's own size and fills no screen.
+void PrintScreenFill(const std::map<std::string, double>& times,
+                     const std::vector<std::string>& pictures) {
+  const auto fill = times.find(kScreenFill);
+  if (fill == times.end()) return;
+  std::cout << "\nthe screen's background fill alone: " << std::fixed
+            << std::setprecision(2) << fill->second << " us\n";
+  for (const std::string& p : pictures) {
+    const auto ours = times.find("ours/hot/" + p);
+    const auto stb = times.find("stb/hot/" + p);
+    if (ours == times.end() || stb == times.end()) continue;
+    if (ours->second > 4 * fill->second) continue;
+    std::cout << "  " << std::left << std::setw(16) << p << std::right
+              << "ours without it " << std::setprecision(2)
+              << ours->second - fill->second << " us, / stb "
+              << std::setprecision(3)
+              << (ours->second - fill->second) / stb->second << "\n";
   }
 }
 
@@ -413,11 +451,14 @@ int main(int argc, char** argv) {
             ->Unit(benchmark::kMicrosecond);
     }
   }
+  benchmark::RegisterBenchmark(kScreenFill, RunScreenFill)
+      ->Unit(benchmark::kMicrosecond);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   MedianReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   PrintView("hot, medians in us", "hot", reporter.times(), names, "us", true);
+  PrintScreenFill(reporter.times(), names);
   PrintView("recoded, medians in us (per decode)", "recoded", reporter.times(),
             names, "us", true);
   if (firstDecodeRuns > 0) {
