@@ -65,9 +65,11 @@ void Describe(const Cartridge& cartridge, WindowPlan& plan) {
   const Mapper& mapper = cartridge.mapper;
   const std::uint32_t last = plan.window.first + plan.window.size - 1;
   const std::uint64_t prgSize = cartridge.rom.layout.prgSize;
-  plan.line = "  rom mapper " + std::to_string(mapper.number) + " " +
-              std::string(mapper.name) + ", window " + Hex4(plan.window.first) +
-              "-" + Hex4(last) + ": " + Shows(plan);
+  const std::string submapper =
+      mapper.submapper != 0 ? "." + std::to_string(mapper.submapper) : "";
+  plan.line = "  rom mapper " + std::to_string(mapper.number) + submapper +
+              " " + std::string(mapper.name) + ", window " +
+              Hex4(plan.window.first) + "-" + Hex4(last) + ": " + Shows(plan);
   if (plan.mirrored) {
     plan.line += "; the " + Size(prgSize) + " of PRG ROM are mirrored in it";
   }
@@ -82,6 +84,9 @@ void Describe(const Cartridge& cartridge, WindowPlan& plan) {
     name += c;
   }
   plan.json = ",\"mapper\":{\"number\":" + std::to_string(mapper.number) +
+              (mapper.submapper != 0
+                   ? ",\"submapper\":" + std::to_string(mapper.submapper)
+                   : "") +
               ",\"name\":\"" + name +
               "\",\"known\":" + (cartridge.knownMapper ? "true" : "false") +
               "},\"window\":{\"first\":\"" + Hex4(plan.window.first) +
@@ -182,7 +187,7 @@ Cartridge MakeCartridge(Rom rom, std::string_view name) {
   cartridge.rom = std::move(rom);
   cartridge.name = std::string(name);
   const unsigned number = cartridge.rom.layout.mapper;
-  if (const Mapper* row = FindMapper(number)) {
+  if (const Mapper* row = FindMapper(number, cartridge.rom.layout.submapper)) {
     cartridge.mapper = *row;
     cartridge.knownMapper = true;
   } else {

@@ -112,11 +112,28 @@ constexpr bool TableIsGood() {
 }
 static_assert(TableIsGood(), "mapper rows must cover 8000-FFFF, by number");
 
+// NES 2.0 submappers whose PRG ROM windows differ from their mapper's row:
+// MMC1's SEROM, SHROM and SH1ROM boards (submapper 5) wire PRG ROM as one
+// fixed 32 KiB bank, whatever the banking registers say.
+constexpr Mapper Variant(Mapper mapper, unsigned submapper) {
+  mapper.submapper = submapper;
+  return mapper;
+}
+constexpr std::array kSubmappers = {
+    Variant(Row(1, "MMC1 SEROM/SHROM", kNoBanking), 5),
+};
+static_assert(CoversTheCpuWindow(kSubmappers[0]));
+
 }  // namespace
 
 std::span<const Mapper> KnownMappers() { return kMappers; }
 
-const Mapper* FindMapper(unsigned number) {
+const Mapper* FindMapper(unsigned number, unsigned submapper) {
+  for (const Mapper& variant : kSubmappers) {
+    if (variant.number == number && variant.submapper == submapper) {
+      return &variant;
+    }
+  }
   const auto row = std::lower_bound(
       kMappers.begin(), kMappers.end(), number,
       [](const Mapper& mapper, unsigned n) { return mapper.number < n; });

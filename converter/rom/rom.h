@@ -67,6 +67,7 @@ struct PrgWindow {
 // the unit of bank numbers in a fixed window (32 KiB where nothing switches).
 struct Mapper {
   unsigned number = 0;
+  unsigned submapper = 0;  // a NES 2.0 variant's, else 0
   std::string_view name;
   std::uint32_t bankSize = 0x2000;
   std::array<PrgWindow, 4> windows{};
@@ -80,7 +81,9 @@ struct Mapper {
 // Every mapper the look-up knows, by number.
 std::span<const Mapper> KnownMappers();
 // The row of `number`, or nothing for a mapper the table does not hold.
-const Mapper* FindMapper(unsigned number);
+// A NES 2.0 submapper whose boards bank PRG ROM otherwise than the mapper's
+// row says has a row of its own; any other submapper takes the mapper's.
+const Mapper* FindMapper(unsigned number, unsigned submapper = 0);
 
 // ---------------------------------------------------------------------------
 // Reading a ROM

@@ -20,6 +20,7 @@ struct RomShape {
   unsigned mapper = 0;    // 0-255 for iNES, 0-4095 for NES 2.0
   bool trainer = false;
   bool nes2 = false;
+  unsigned submapper = 0;        // NES 2.0 only
   unsigned chrUnits = 0;         // 8 KiB units of CHR ROM, of 0xCC bytes
   std::size_t missingBytes = 0;  // cut from the end of the file
 };
@@ -38,7 +39,8 @@ inline std::string MakeHeader(const RomShape& shape) {
   header += static_cast<char>(((shape.mapper & 0x0F) << 4) |
                               (shape.trainer ? 0x04 : 0x00));
   header += static_cast<char>((shape.mapper & 0xF0) | (shape.nes2 ? 0x08 : 0));
-  header += static_cast<char>(shape.nes2 ? (shape.mapper >> 8) & 0x0F : 0);
+  header += static_cast<char>(
+      shape.nes2 ? ((shape.mapper >> 8) & 0x0F) | (shape.submapper << 4) : 0);
   header += static_cast<char>(shape.nes2 ? (shape.prgUnits >> 8) & 0x0F : 0);
   header.resize(16, '\0');
   return header;

@@ -85,6 +85,16 @@ INSTANTIATE_TEST_SUITE_P(
                    {.prgUnits = 8, .mapper = 1},
                    0xD1D9,
                    Every(0x11D9, k16K, 8)},
+        // SEROM/SHROM boards wire MMC1's PRG ROM as one fixed 32 KiB bank;
+        // other submappers of MMC1 bank as the mapper does.
+        WindowCase{"Mmc1Submapper5IsFixed32KiB",
+                   {.prgUnits = 2, .mapper = 1, .nes2 = true, .submapper = 5},
+                   0xD1D9,
+                   {0x51D9}},
+        WindowCase{"Mmc1OtherSubmapperSwitches",
+                   {.prgUnits = 2, .mapper = 1, .nes2 = true, .submapper = 1},
+                   0xD1D9,
+                   Every(0x11D9, k16K, 2)},
         WindowCase{"UxromSwitches8000",
                    {.prgUnits = 8, .mapper = 2},
                    0x91D9,
@@ -210,6 +220,11 @@ INSTANTIATE_TEST_SUITE_P(
                  {.prgUnits = 8, .mapper = 4},
                  0x8000,
                  "  rom mapper 4 MMC3, window 8000-9FFF: any 8 KiB bank\n"},
+        LineCase{"Submapper",
+                 {.prgUnits = 2, .mapper = 1, .nes2 = true, .submapper = 5},
+                 0x8000,
+                 "  rom mapper 1.5 MMC1 SEROM/SHROM, window 8000-FFFF: the "
+                 "first 32 KiB bank\n"},
         LineCase{"FixedLast",
                  {.prgUnits = 8, .mapper = 2},
                  0xFFFF,
