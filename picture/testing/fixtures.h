@@ -364,6 +364,55 @@ inline std::vector<Fixture> Fixtures() {
     add(f);
   }
 
+  // --- Decoding ending right after a short string ------------------------
+  // A short string is stored with more bytes than it has pixels; when
+  // decoding ends before the row's later strings are drawn, the pixels
+  // after the cursor must still show the fill colour, however it ends.
+  // "1", "2", then 258 = "1 2", which ends at x = 4.
+  {
+    Fixture f = Case("end code right after a short string");
+    CodeStream c(8);
+    c.Clear().Pixels({1, 2}).Code(258).End();
+    f.gif = OneImage({0, 0, 32, 2}, c);
+    f.runs = {{0, 0, {1, 2, 1, 2}}};
+    add(f);
+  }
+  {
+    Fixture f =
+        Case("code above the next free code right after a short string");
+    CodeStream c(8);
+    c.Clear().Pixels({3, 4, 5}).Code(259).Code(300).Code(3).End();
+    f.gif = OneImage({40, 10, 32, 2}, c);
+    f.runs = {{40, 10, {3, 4, 5, 4, 5}}};
+    add(f);
+  }
+  // Whether the last string before the data runs out is drawn by the
+  // decoder's fast loop or its general step depends on where the batches
+  // of codes end: a range of counts meets both.
+  for (int n = 3; n <= 11; ++n) {
+    Fixture f = Case("data running out right after " + std::to_string(n) +
+                     " short strings");
+    f.gif = CutAfterCodes({0, 20, 32, 2}, Literals(8, Iota(n, 1), false));
+    f.ending = Ending::kError;
+    f.text = "Illegal function call";
+    f.runs = {{0, 20, Iota(n, 1)}};
+    add(f);
+  }
+  {
+    // Rows of 24 after a first row drawn in full: the second row ends
+    // after 7 pixels of short strings, the last one at x = 5.
+    Fixture f = Case("end code right after a short string on a later row");
+    CodeStream c(8);
+    c.Clear();
+    for (int x = 0; x < 24; ++x) c.Code(x % 2 == 0 ? 8 : 11);
+    c.Pixels({1, 2, 3, 4, 5}).Code(c.NextFree() - 1).End();
+    f.gif = OneImage({100, 50, 24, 3}, c);
+    std::vector<int> first;
+    for (int x = 0; x < 24; ++x) first.push_back(x % 2 == 0 ? 8 : 11);
+    f.runs = {{100, 50, first}, {100, 51, {1, 2, 3, 4, 5, 4, 5}}};
+    add(f);
+  }
+
   // --- Stream reader -------------------------------------------------------
   auto message = [&](std::string name, Bytes gif, std::string text) {
     Fixture f = Case(std::move(name));
