@@ -272,3 +272,15 @@ std::string ShowByte(char c) {
 }
 
 }  // namespace codes::systems::text
+
+namespace codes::systems {
+
+RawRead ReadRawFields(std::string_view raw, std::size_t addressDigits,
+                      std::size_t valueDigits) {
+  // A layout's title is only named where it forbids or demands a compare
+  // value.
+  return text::ReadRaw(
+      raw, {"", addressDigits, valueDigits, text::Compare::kOptional});
+}
+
+}  // namespace codes::systems
