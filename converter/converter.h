@@ -235,6 +235,17 @@ struct RomLookUp;
 // bytes, '"' and '\\' written as escapes.
 std::string ShowDescription(std::string_view description);
 
+// Something a cheat file's reader or writer reports (converter/cheats.h).
+struct Problem;
+
+// A problem as quorvel-codes reports it: where (the file, empty for
+// standard input, the line or argument, the cheat's description), ": " and
+// what, e.g.
+//   game.cht: line 4: "Infinite lives": SXIQPO: 'Q' (letter 4) is not ...
+// A problem without a line names the file and the description alone.
+std::string DescribeProblem(const Problem& problem, std::string_view file = {},
+                            Origin::Kind kind = Origin::Kind::kLine);
+
 // Appends one result in `format`, ending in a newline.  `typed` is the item
 // as it was typed (it is valid, so it holds only plain characters).  The
 // JSON format names the system and kind of an item that knows its row (one

@@ -559,18 +559,7 @@ class Converter final : public converter::ItemReader::Sink,
       converter::Origin::Kind kind = converter::Origin::Kind::kLine) {
     refused_ = true;
     if (interleaved_) out_.Flush();
-    std::string where;
-    if (problem.line != 0) {
-      where = converter::DescribeOrigin(
-          {kind, problem.line, file, problem.description});
-    } else {
-      where = std::string(file);
-      if (!problem.description.empty()) {
-        where += where.empty() ? "" : ": ";
-        where += converter::ShowDescription(problem.description);
-      }
-    }
-    Report(where.empty() ? problem.message : where + ": " + problem.message);
+    Report(converter::DescribeProblem(problem, file, kind));
   }
   // An input that could not be read: status 2.
   void Fail(std::string_view message) {
