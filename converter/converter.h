@@ -154,6 +154,17 @@ struct SystemChoice {
 //   SCRA-BIX0: 'I' (character 6) is not a character of Genesis Game Genie
 //   codes (ABCDEFGHJKLMNPRSTVWXYZ0123456789: no I, O, Q or U)
 //   C2AC-346F: its shape fits snes or genesis codes: say which with --system
+// 8 hex digits that the choice does not read as a Pro Action Rocky code are
+// refused as ParseItem without a choice refuses them:
+//   12345678: 8 hex digits are a Pro Action Rocky or Action Replay code,
+//   which this program does not read
+Parsed ReadItem(std::string_view text, std::size_t fullLength,
+                const SystemChoice& choice);
+
+// ReadItem as the command line reads its items: there --kind=rocky reads 8
+// hex digits, and their refusal says so instead,
+//   12345678: 8 hex digits are a Pro Action Rocky or Action Replay code: say
+//   --kind=rocky to read Pro Action Rocky codes
 Parsed ParseItem(std::string_view text, std::size_t fullLength,
                  const SystemChoice& choice);
 

@@ -261,8 +261,7 @@ std::string WhyNotConverted(const Item& item) {
     case Item::Kind::kRam:
       return RamCodeReason(item.address.view(), "Game Genie");
     case Item::Kind::kRocky:
-      return "8 hex digits are a Pro Action Rocky or Action Replay code, "
-             "which this program does not read";
+      return std::string(kRockyCode) + ", which this program does not read";
     case Item::Kind::kTemplate: {
       std::size_t letter = 0;
       while (!IsUnknownLetter(item.code[letter])) ++letter;

@@ -17,7 +17,6 @@
 #include <utility>
 #include <vector>
 
-#include "codes/systems/systems.h"
 #include "converter/cheats.h"
 #include "converter/converter.h"
 #include "converter/rom/rom.h"
@@ -248,37 +247,23 @@ class CodeRows {
     json += "\"item\":";
     AppendJsonString(json, shown);
     const converter::Parsed checked = converter::CheckItem(kept, fullLength);
-    const auto kind =
-        checked.item ? std::optional(checked.item->kind) : std::nullopt;
-    if (!kind) {
-      // Not a NES item: perhaps another console's code, read by its shape
-      // as quorvel-codes reads it without --system.
-      const converter::Parsed other =
-          converter::ParseItem(kept, fullLength, converter::SystemChoice{});
-      if (other.item && other.item->ofAnotherRow) {
-        AppendOtherSystem(json, kept, *other.item);
+    const auto is = [&](converter::Item::Kind kind) {
+      return checked.item && checked.item->kind == kind;
+    };
+    if (!is(converter::Item::Kind::kCode) && !is(converter::Item::Kind::kRaw)) {
+      // Read as quorvel-codes reads it without --system: perhaps another
+      // console's code by its shape, else its refusal, or for a RAM code
+      // what it is: the item as shown, ": ", the reason.  The page has no
+      // --kind, and 8 hex digits are refused as codes it does not read.
+      const converter::Parsed read =
+          converter::ReadItem(kept, fullLength, converter::SystemChoice{});
+      if (read.item) {
+        AppendOtherSystem(json, kept, *read.item);
         return;
       }
-    }
-    if (kind != converter::Item::Kind::kCode &&
-        kind != converter::Item::Kind::kRaw) {
-      // The refusal, or for a RAM code what it is, as quorvel-codes gives it
-      // when asked for its conversion: the item as shown, ": ", the reason.
-      const bool ram = kind == converter::Item::Kind::kRam;
-      // An item shaped as another console's code is refused as that code
-      // is (an ambiguous shape asks for a system); any other as a NES item.
-      const codes::systems::SystemSet shapes =
-          codes::systems::SystemsOfShape(kept);
-      const bool otherShape =
-          !ram &&
-          shapes.size() > (shapes.Has(codes::systems::System::kNes) ? 1u : 0u);
-      const std::string refusal =
-          otherShape ? converter::ParseItem(kept, fullLength,
-                                            converter::SystemChoice{})
-                           .refusal
-                     : converter::ParseItem(kept, fullLength).refusal;
+      const bool ram = is(converter::Item::Kind::kRam);
       const std::string_view reason =
-          std::string_view(refusal).substr(shown.size() + 2);
+          std::string_view(read.refusal).substr(shown.size() + 2);
       json += ram ? ",\"kind\":\"ram\",\"reason\":"
                   : ",\"kind\":\"refused\",\"reason\":";
       AppendJsonString(json, reason);
