@@ -230,6 +230,18 @@ std::string WriteRaw(const Patch& patch, const RawLayout& layout) {
   return raw;
 }
 
+RawRead ReadCpuRaw(std::string_view text, const RawLayout& layout) {
+  RawRead read = ReadRaw(text, layout);
+  if (read.patch) read.patch->address |= kCpuAddressBit;
+  return read;
+}
+
+std::string WriteCpuRaw(const Patch& patch, const RawLayout& layout) {
+  Patch shown = patch;
+  if (shown.address <= 0xFFFF) shown.address |= kCpuAddressBit;
+  return WriteRaw(shown, layout);
+}
+
 std::string CheckFits(const Patch& patch, const RawLayout& layout) {
   const auto fits = [](std::uint32_t number, std::size_t digits) {
     return digits >= 8 || (number >> (4 * digits)) == 0;
