@@ -317,15 +317,10 @@ std::optional<std::string> ParseOptions(int argc, char** argv,
         name != "--kind") {
       return "unknown option '" + std::string(argument) + "'";
     }
-    std::string_view value;
-    if (equals != std::string_view::npos) {
-      value = argument.substr(equals + 1);
-    } else if (i + 1 < argc) {
-      value = argv[++i];
-    } else {
-      return "option '" + std::string(name) + "' needs a value";
-    }
-    if (auto error = TakeOption(name, value, options)) return error;
+    std::string error;
+    const auto value = quorvel_codes::TakeValue(argc, argv, i, name, error);
+    if (!value) return error;
+    if (auto usageError = TakeOption(name, *value, options)) return usageError;
   }
   if (options.to && (options.formatGiven || options.romPath)) {
     return "--to writes cheat files: it works without --format and --rom";
