@@ -62,26 +62,31 @@ constexpr bool HasConversion(Item::Kind kind) {
   return kind == Item::Kind::kCode || kind == Item::Kind::kRaw;
 }
 
-// A checked item that has no conversion, refused; 8 hex digits get a
-// pointer to --kind.
-void RefuseAsNes(Parsed& parsed, std::string_view text,
-                 std::size_t fullLength) {
+// How 8 hex digits that the NES Game Genie way does not read are refused:
+// as they are without a choice, or with the command line's hint.
+enum class RockyRefusal { kNotRead, kKindHint };
+
+// A checked item that has no conversion, refused.
+void RefuseAsNes(Parsed& parsed, std::string_view text, std::size_t fullLength,
+                 RockyRefusal rocky) {
   if (!parsed.item) return;
   const std::string reason =
-      parsed.item->kind == Item::Kind::kRocky
-          ? "8 hex digits are a Pro Action Rocky or Action Replay code: say "
-            "--kind=rocky to read Pro Action Rocky codes"
+      parsed.item->kind == Item::Kind::kRocky &&
+              rocky == RockyRefusal::kKindHint
+          ? std::string(kRockyCode) +
+                ": say --kind=rocky to read Pro Action Rocky codes"
           : WhyNotConverted(*parsed.item);
   parsed = RefuseItem(text, fullLength, reason);
 }
 
 // The item the NES Game Genie way, as ParseItem reads it, knowing its row.
-Parsed ReadAsNes(std::string_view text, std::size_t fullLength) {
+Parsed ReadAsNes(std::string_view text, std::size_t fullLength,
+                 RockyRefusal rocky) {
   Parsed parsed = CheckItem(text, fullLength);
   if (parsed.item && HasConversion(parsed.item->kind)) {
     parsed.item->row = NesRow();
   } else {
-    RefuseAsNes(parsed, text, fullLength);
+    RefuseAsNes(parsed, text, fullLength, rocky);
   }
   return parsed;
 }
@@ -168,29 +173,40 @@ std::optional<Parsed> ReadByOtherShape(std::string_view text,
 // An item whose system was not said: a NES item stays one, whatever other
 // shape it has; an item that the NES refuses may be another system's by its
 // shape.
-Parsed ReadByShape(std::string_view text, std::size_t fullLength) {
+Parsed ReadByShape(std::string_view text, std::size_t fullLength,
+                   RockyRefusal rocky) {
   Parsed parsed = CheckItem(text, fullLength);
   if (parsed.item && HasConversion(parsed.item->kind)) {
     parsed.item->row = NesRow();
   } else if (std::optional<Parsed> other = ReadByOtherShape(text, fullLength)) {
     parsed = std::move(*other);
   } else {
-    RefuseAsNes(parsed, text, fullLength);
+    RefuseAsNes(parsed, text, fullLength, rocky);
   }
   return parsed;
 }
 
-}  // namespace
-
-Parsed ParseItem(std::string_view text, std::size_t fullLength,
-                 const SystemChoice& choice) {
+Parsed Read(std::string_view text, std::size_t fullLength,
+            const SystemChoice& choice, RockyRefusal rocky) {
   if (choice.kind == Kind::kProActionRocky) {
     return ReadByRow(text, fullLength,
                      RowOf(System::kNes, Kind::kProActionRocky));
   }
-  if (!choice.system) return ReadByShape(text, fullLength);
-  if (*choice.system == System::kNes) return ReadAsNes(text, fullLength);
+  if (!choice.system) return ReadByShape(text, fullLength, rocky);
+  if (*choice.system == System::kNes) return ReadAsNes(text, fullLength, rocky);
   return ReadByRow(text, fullLength, RowOf(*choice.system));
+}
+
+}  // namespace
+
+Parsed ReadItem(std::string_view text, std::size_t fullLength,
+                const SystemChoice& choice) {
+  return Read(text, fullLength, choice, RockyRefusal::kNotRead);
+}
+
+Parsed ParseItem(std::string_view text, std::size_t fullLength,
+                 const SystemChoice& choice) {
+  return Read(text, fullLength, choice, RockyRefusal::kKindHint);
 }
 
 std::string_view SystemOf(const Item& item) {

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "codes/codes.h"
+#include "converter/cheats.h"
 #include "converter/converter.h"
 #include "converter/private/consoles.h"
 #include "converter/private/hex.h"
@@ -209,6 +210,21 @@ std::string DescribeOrigin(const Origin& origin) {
     text += ShowDescription(origin.description);
   }
   return text;
+}
+
+std::string DescribeProblem(const Problem& problem, std::string_view file,
+                            Origin::Kind kind) {
+  std::string where;
+  if (problem.line != 0) {
+    where = DescribeOrigin({kind, problem.line, file, problem.description});
+  } else {
+    where = std::string(file);
+    if (!problem.description.empty()) {
+      where += where.empty() ? "" : ": ";
+      where += ShowDescription(problem.description);
+    }
+  }
+  return where.empty() ? problem.message : where + ": " + problem.message;
 }
 
 std::string ShowDescription(std::string_view description) {

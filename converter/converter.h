@@ -154,6 +154,17 @@ struct SystemChoice {
 //   SCRA-BIX0: 'I' (character 6) is not a character of Genesis Game Genie
 //   codes (ABCDEFGHJKLMNPRSTVWXYZ0123456789: no I, O, Q or U)
 //   C2AC-346F: its shape fits snes or genesis codes: say which with --system
+// 8 hex digits that the choice does not read as a Pro Action Rocky code are
+// refused as ParseItem without a choice refuses them:
+//   12345678: 8 hex digits are a Pro Action Rocky or Action Replay code,
+//   which this program does not read
+Parsed ReadItem(std::string_view text, std::size_t fullLength,
+                const SystemChoice& choice);
+
+// ReadItem as the command line reads its items: there --kind=rocky reads 8
+// hex digits, and their refusal says so instead,
+//   12345678: 8 hex digits are a Pro Action Rocky or Action Replay code: say
+//   --kind=rocky to read Pro Action Rocky codes
 Parsed ParseItem(std::string_view text, std::size_t fullLength,
                  const SystemChoice& choice);
 
@@ -234,6 +245,17 @@ struct RomLookUp;
 // A description as quoted in a message: in double quotes, with control
 // bytes, '"' and '\\' written as escapes.
 std::string ShowDescription(std::string_view description);
+
+// Something a cheat file's reader or writer reports (converter/cheats.h).
+struct Problem;
+
+// A problem as quorvel-codes reports it: where (the file, empty for
+// standard input, the line or argument, the cheat's description), ": " and
+// what, e.g.
+//   game.cht: line 4: "Infinite lives": SXIQPO: 'Q' (letter 4) is not ...
+// A problem without a line names the file and the description alone.
+std::string DescribeProblem(const Problem& problem, std::string_view file = {},
+                            Origin::Kind kind = Origin::Kind::kLine);
 
 // Appends one result in `format`, ending in a newline.  `typed` is the item
 // as it was typed (it is valid, so it holds only plain characters).  The

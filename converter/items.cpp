@@ -1,12 +1,13 @@
 // Checking items: which characters a code or a raw code may hold, and the
 // message that says what is wrong with one that does not fit.
-#include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "ascii/ascii.h"
+#include "codes/systems/systems.h"
 #include "converter/converter.h"
 #include "converter/private/hex.h"
 #include "converter/private/item_checks.h"
@@ -170,77 +171,31 @@ Parsed ParseRocky(std::string_view text) {
   return parsed;
 }
 
-// One hex field of a raw code: its name in messages, its digits as typed and
-// how many digits it may have.
-struct Field {
-  const char* name;    // "address", "value", "compare value"
-  const char* digits;  // "address digit", "value digit", "compare digit"
-  std::string_view typed;
-  std::size_t maxDigits;
-};
-
-// The reason a field is refused, or empty where it is good.
-std::string CheckField(const Field& field) {
-  if (field.typed.empty())
-    return std::string("the ") + field.name + " is missing";
-  for (std::size_t i = 0; i < field.typed.size(); ++i) {
-    if (!Is(field.typed[i], kHexDigit)) {
-      return ShowByte(field.typed[i]) + " (" + field.digits + " " +
-             std::to_string(i + 1) + ") is not a hex digit (0-9, A-F)";
-    }
+// `number` as `width` upper-case hex digits.
+ShortText HexDigits(std::uint32_t number, std::size_t width) {
+  ShortText digits(width, '0');
+  for (std::size_t i = width; i-- > 0; number >>= 4) {
+    digits[i] = kDigits[number & 0xF];
   }
-  if (field.typed.size() > field.maxDigits) {
-    return std::string("the ") + field.name + " has " +
-           std::to_string(field.typed.size()) + " digits, at most " +
-           std::to_string(field.maxDigits);
-  }
-  return {};
+  return digits;
 }
 
-// The field's digits in upper case, padded with leading zeros to `width`
-// (the field has been checked: it has no more digits than that).
-ShortText Padded(std::string_view digits, std::size_t width) {
-  ShortText padded(width, '0');
-  const std::size_t count = std::min(digits.size(), padded.size());
-  const std::size_t start = padded.size() - count;
-  for (std::size_t i = 0; i < count; ++i) {
-    padded[start + i] = ascii::Upper(digits[i]);
-  }
-  return padded;
-}
-
+// A raw code's fields are read, and refused, as every row of the systems
+// table reads a raw form's: four address digits at most, two for the
+// others.
 Parsed ParseRaw(std::string_view text) {
-  std::string_view rest = text;
-  if (rest.starts_with('$')) {
-    rest.remove_prefix(1);
-  } else if (rest.starts_with("0x") || rest.starts_with("0X")) {
-    rest.remove_prefix(2);
-  }
-  const std::size_t colon = rest.find(':');
-  const std::string_view head = rest.substr(0, colon);
-  const std::size_t question = head.find('?');
-  const bool hasCompare = question != std::string_view::npos;
-  const Field address{"address", "address digit", head.substr(0, question), 4};
-  const Field compare{"compare value", "compare digit",
-                      hasCompare ? head.substr(question + 1) : "", 2};
-  const Field value{"value", "value digit",
-                    colon == std::string_view::npos ? std::string_view()
-                                                    : rest.substr(colon + 1),
-                    2};
-  for (const Field* field :
-       {&address, hasCompare ? &compare : nullptr, &value}) {
-    if (field == nullptr) continue;
-    const std::string reason = CheckField(*field);
-    if (!reason.empty()) return Refuse(text, text.size(), reason);
-  }
+  const codes::systems::RawRead raw = codes::systems::ReadRawFields(text, 4, 2);
+  if (!raw.patch) return Refuse(text, text.size(), raw.refusal);
   Parsed parsed;
   parsed.item.emplace();
-  parsed.item->address = Padded(address.typed, 4);
+  parsed.item->address = HexDigits(raw.patch->address, 4);
   // The cartridge's PRG ROM is at 8000-FFFF; below it a code changes RAM.
   parsed.item->kind =
-      parsed.item->address[0] >= '8' ? Item::Kind::kRaw : Item::Kind::kRam;
-  parsed.item->value = Padded(value.typed, 2);
-  if (hasCompare) parsed.item->compare = Padded(compare.typed, 2);
+      raw.patch->address >= 0x8000 ? Item::Kind::kRaw : Item::Kind::kRam;
+  parsed.item->value = HexDigits(raw.patch->value, 2);
+  if (raw.patch->compare) {
+    parsed.item->compare = HexDigits(*raw.patch->compare, 2);
+  }
   return parsed;
 }
 
@@ -306,8 +261,7 @@ std::string WhyNotConverted(const Item& item) {
     case Item::Kind::kRam:
       return RamCodeReason(item.address.view(), "Game Genie");
     case Item::Kind::kRocky:
-      return "8 hex digits are a Pro Action Rocky or Action Replay code, "
-             "which this program does not read";
+      return std::string(kRockyCode) + ", which this program does not read";
     case Item::Kind::kTemplate: {
       std::size_t letter = 0;
       while (!IsUnknownLetter(item.code[letter])) ++letter;

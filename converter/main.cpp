@@ -317,15 +317,10 @@ std::optional<std::string> ParseOptions(int argc, char** argv,
         name != "--kind") {
       return "unknown option '" + std::string(argument) + "'";
     }
-    std::string_view value;
-    if (equals != std::string_view::npos) {
-      value = argument.substr(equals + 1);
-    } else if (i + 1 < argc) {
-      value = argv[++i];
-    } else {
-      return "option '" + std::string(name) + "' needs a value";
-    }
-    if (auto error = TakeOption(name, value, options)) return error;
+    std::string error;
+    const auto value = quorvel_codes::TakeValue(argc, argv, i, name, error);
+    if (!value) return error;
+    if (auto usageError = TakeOption(name, *value, options)) return usageError;
   }
   if (options.to && (options.formatGiven || options.romPath)) {
     return "--to writes cheat files: it works without --format and --rom";
@@ -559,18 +554,7 @@ class Converter final : public converter::ItemReader::Sink,
       converter::Origin::Kind kind = converter::Origin::Kind::kLine) {
     refused_ = true;
     if (interleaved_) out_.Flush();
-    std::string where;
-    if (problem.line != 0) {
-      where = converter::DescribeOrigin(
-          {kind, problem.line, file, problem.description});
-    } else {
-      where = std::string(file);
-      if (!problem.description.empty()) {
-        where += where.empty() ? "" : ": ";
-        where += converter::ShowDescription(problem.description);
-      }
-    }
-    Report(where.empty() ? problem.message : where + ": " + problem.message);
+    Report(converter::DescribeProblem(problem, file, kind));
   }
   // An input that could not be read: status 2.
   void Fail(std::string_view message) {

@@ -108,6 +108,17 @@ converter::PatchFormat FormatOf(const RomOptions& options) {
 
 }  // namespace
 
+std::optional<std::string_view> TakeValue(int argc, char** argv, int& i,
+                                          std::string_view name,
+                                          std::string& error) {
+  const std::string_view argument = argv[i];
+  const std::size_t equals = argument.find('=');
+  if (equals != std::string_view::npos) return argument.substr(equals + 1);
+  if (i + 1 < argc) return argv[++i];
+  error = "option '" + std::string(name) + "' needs a value";
+  return std::nullopt;
+}
+
 OptionRead ReadRomOption(int argc, char** argv, int& i, RomOptions& options,
                          std::string& error) {
   const std::string_view argument = argv[i];
@@ -123,15 +134,10 @@ OptionRead ReadRomOption(int argc, char** argv, int& i, RomOptions& options,
   const std::string_view name = argument.substr(0, equals);
   if (name != "--patch" && name != "--patch-format")
     return OptionRead::kNotMine;
-  std::string_view value;
-  if (equals != std::string_view::npos) {
-    value = argument.substr(equals + 1);
-  } else if (i + 1 < argc) {
-    value = argv[++i];
-  } else {
-    error = "option '" + std::string(name) + "' needs a value";
-    return OptionRead::kError;
-  }
+  const std::optional<std::string_view> taken =
+      TakeValue(argc, argv, i, name, error);
+  if (!taken) return OptionRead::kError;
+  const std::string_view value = *taken;
   if (name == "--patch") {
     options.patchPath = std::string(value);
   } else if (const auto format = converter::ParsePatchFormat(value)) {

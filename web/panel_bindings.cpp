@@ -11,12 +11,12 @@
 #include <cstring>
 #include <new>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-#include "codes/systems/systems.h"
 #include "converter/cheats.h"
 #include "converter/converter.h"
 #include "converter/rom/rom.h"
@@ -72,21 +72,6 @@ std::string_view InputOf(const QuorvelPanel* panel, std::size_t length) {
 void AddMessage(QuorvelPanel* panel, std::string_view message) {
   panel->messages += message;
   panel->messages += '\n';
-}
-
-// A problem of a cheat file as quorvel-codes reports it for its standard
-// input: where (the line and the cheat's description), then what.
-std::string ProblemText(const converter::Problem& problem) {
-  std::string where;
-  if (problem.line != 0) {
-    where = converter::DescribeOrigin({converter::Origin::Kind::kLine,
-                                       problem.line,
-                                       {},
-                                       problem.description});
-  } else if (!problem.description.empty()) {
-    where = converter::ShowDescription(problem.description);
-  }
-  return where.empty() ? problem.message : where + ": " + problem.message;
 }
 
 // How quorvel-codes reads a text from its standard input: a plain list item
@@ -262,37 +247,23 @@ class CodeRows {
     json += "\"item\":";
     AppendJsonString(json, shown);
     const converter::Parsed checked = converter::CheckItem(kept, fullLength);
-    const auto kind =
-        checked.item ? std::optional(checked.item->kind) : std::nullopt;
-    if (!kind) {
-      // Not a NES item: perhaps another console's code, read by its shape
-      // as quorvel-codes reads it without --system.
-      const converter::Parsed other =
-          converter::ParseItem(kept, fullLength, converter::SystemChoice{});
-      if (other.item && other.item->ofAnotherRow) {
-        AppendOtherSystem(json, kept, *other.item);
+    const auto is = [&](converter::Item::Kind kind) {
+      return checked.item && checked.item->kind == kind;
+    };
+    if (!is(converter::Item::Kind::kCode) && !is(converter::Item::Kind::kRaw)) {
+      // Read as quorvel-codes reads it without --system: perhaps another
+      // console's code by its shape, else its refusal, or for a RAM code
+      // what it is: the item as shown, ": ", the reason.  The page has no
+      // --kind, and 8 hex digits are refused as codes it does not read.
+      const converter::Parsed read =
+          converter::ReadItem(kept, fullLength, converter::SystemChoice{});
+      if (read.item) {
+        AppendOtherSystem(json, kept, *read.item);
         return;
       }
-    }
-    if (kind != converter::Item::Kind::kCode &&
-        kind != converter::Item::Kind::kRaw) {
-      // The refusal, or for a RAM code what it is, as quorvel-codes gives it
-      // when asked for its conversion: the item as shown, ": ", the reason.
-      const bool ram = kind == converter::Item::Kind::kRam;
-      // An item shaped as another console's code is refused as that code
-      // is (an ambiguous shape asks for a system); any other as a NES item.
-      const codes::systems::SystemSet shapes =
-          codes::systems::SystemsOfShape(kept);
-      const bool otherShape =
-          !ram &&
-          shapes.size() > (shapes.Has(codes::systems::System::kNes) ? 1u : 0u);
-      const std::string refusal =
-          otherShape ? converter::ParseItem(kept, fullLength,
-                                            converter::SystemChoice{})
-                           .refusal
-                     : converter::ParseItem(kept, fullLength).refusal;
+      const bool ram = is(converter::Item::Kind::kRam);
       const std::string_view reason =
-          std::string_view(refusal).substr(shown.size() + 2);
+          std::string_view(read.refusal).substr(shown.size() + 2);
       json += ram ? ",\"kind\":\"ram\",\"reason\":"
                   : ",\"kind\":\"refused\",\"reason\":";
       AppendJsonString(json, reason);
@@ -434,6 +405,35 @@ auto Guarded(Work&& work, [[maybe_unused]] Failed&& failed)
 #endif
 }
 
+// Runs a call that writes a file: its output and its messages start empty,
+// and where memory runs out both are emptied again and the call gives -1.
+template <typename Work>
+int Written(QuorvelPanel* panel, Work&& work) {
+  panel->output.clear();
+  panel->messages.clear();
+  return Guarded(work, [&] {
+    panel->output = std::string();
+    panel->messages = std::string();
+    return -1;
+  });
+}
+
+// One list of formats as JSON objects: each row's name (`appendName`), its
+// summary and the extension of its files.
+template <typename Row, typename AppendName>
+void AppendFormatList(std::string& json, std::span<const Row> rows,
+                      AppendName&& appendName) {
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    json += i == 0 ? "{" : ",{";
+    appendName(json, rows[i]);
+    json += ",\"summary\":";
+    AppendJsonString(json, rows[i].summary);
+    json += ",\"extension\":";
+    AppendJsonString(json, ExtensionOf(rows[i].format));
+    json += '}';
+  }
+}
+
 }  // namespace
 
 extern "C" {
@@ -552,119 +552,91 @@ QUORVEL_EXPORT int quorvel_panel_cheats(QuorvelPanel* panel,
 
 QUORVEL_EXPORT int quorvel_panel_write(QuorvelPanel* panel, std::size_t length,
                                        const char* format) {
-  panel->output.clear();
-  panel->messages.clear();
   const auto parsed = converter::ParseFormat(format);
-  if (!parsed) return -1;
-  return Guarded(
-      [&] {
-        const converter::Cartridge* rom = panel->rom ? &*panel->rom : nullptr;
-        const bool looksUp =
-            rom != nullptr && (*parsed == converter::Format::kLine ||
-                               *parsed == converter::Format::kJson);
-        converter::RomLookUp lookUp;
-        int leftOut = 0;
-        CodesOfText codes(InputOf(panel, length));
-        codes.Visit(
-            [&](std::string_view kept, std::size_t fullLength,
-                const converter::Origin& origin) {
-              // Read as quorvel-codes reads it without --system: other
-              // consoles' codes by their shape.
-              converter::Parsed item = converter::ParseItem(
-                  kept, fullLength, converter::SystemChoice{});
-              if (item.item && rom != nullptr && item.item->ofAnotherRow) {
-                item.refusal = converter::ShowItem(kept, fullLength) + ": a " +
-                               std::string(item.item->row->title) +
-                               " code, and a ROM look-up works with NES Game "
-                               "Genie codes only";
-                item.item.reset();
-              }
-              if (!item.item) {
-                ++leftOut;
-                AddMessage(panel, converter::DescribeOrigin(origin) + ": " +
-                                      item.refusal);
-                return;
-              }
-              const converter::Conversion conversion =
-                  converter::Convert(*item.item, converter::NeedsOf(*parsed));
-              if (looksUp) {
-                converter::LookUp(*rom, conversion,
-                                  converter::LookUpShows::kOffsets, lookUp);
-              }
-              converter::AppendResult(panel->output, *parsed, kept, *item.item,
-                                      conversion, origin,
-                                      looksUp ? &lookUp : nullptr);
-            },
-            [&](const converter::Problem& problem) {
-              ++leftOut;
-              AddMessage(panel, ProblemText(problem));
-            });
-        return leftOut;
-      },
-      [&] {
-        panel->output = std::string();
-        panel->messages = std::string();
-        return -1;
-      });
+  return Written(panel, [&] {
+    if (!parsed) return -1;
+    const converter::Cartridge* rom = panel->rom ? &*panel->rom : nullptr;
+    const bool looksUp =
+        rom != nullptr && (*parsed == converter::Format::kLine ||
+                           *parsed == converter::Format::kJson);
+    converter::RomLookUp lookUp;
+    int leftOut = 0;
+    CodesOfText codes(InputOf(panel, length));
+    codes.Visit(
+        [&](std::string_view kept, std::size_t fullLength,
+            const converter::Origin& origin) {
+          // Read as quorvel-codes reads it without --system: other
+          // consoles' codes by their shape.
+          converter::Parsed item =
+              converter::ParseItem(kept, fullLength, converter::SystemChoice{});
+          if (item.item && rom != nullptr && item.item->ofAnotherRow) {
+            item.refusal = converter::ShowItem(kept, fullLength) + ": a " +
+                           std::string(item.item->row->title) +
+                           " code, and a ROM look-up works with NES Game "
+                           "Genie codes only";
+            item.item.reset();
+          }
+          if (!item.item) {
+            ++leftOut;
+            AddMessage(panel,
+                       converter::DescribeOrigin(origin) + ": " + item.refusal);
+            return;
+          }
+          const converter::Conversion conversion =
+              converter::Convert(*item.item, converter::NeedsOf(*parsed));
+          if (looksUp) {
+            converter::LookUp(*rom, conversion,
+                              converter::LookUpShows::kOffsets, lookUp);
+          }
+          converter::AppendResult(panel->output, *parsed, kept, *item.item,
+                                  conversion, origin,
+                                  looksUp ? &lookUp : nullptr);
+        },
+        [&](const converter::Problem& problem) {
+          ++leftOut;
+          AddMessage(panel, converter::DescribeProblem(problem));
+        });
+    return leftOut;
+  });
 }
 
 QUORVEL_EXPORT int quorvel_panel_write_cheats(QuorvelPanel* panel,
                                               std::size_t length,
                                               const char* format) {
-  panel->output.clear();
-  panel->messages.clear();
   const auto target = converter::ParseCheatFormat(format);
-  if (!target) return -1;
-  return Guarded(
-      [&] {
-        const std::string_view text = InputOf(panel, length);
-        const converter::CheatFile file =
-            converter::ReadCheats(converter::RecogniseCheatFormat(text), text);
-        converter::StringSink sink;
-        std::vector<converter::Problem> unheld;
-        converter::WriteCheats(*target, file.cheats, sink, unheld);
-        panel->output = std::move(sink.text);
-        for (const converter::Problem& problem : file.problems) {
-          AddMessage(panel, ProblemText(problem));
-        }
-        for (const converter::Problem& problem : unheld) {
-          AddMessage(panel, ProblemText(problem));
-        }
-        return static_cast<int>(file.problems.size() + unheld.size());
-      },
-      [&] {
-        panel->output = std::string();
-        panel->messages = std::string();
-        return -1;
-      });
+  return Written(panel, [&] {
+    if (!target) return -1;
+    const std::string_view text = InputOf(panel, length);
+    const converter::CheatFile file =
+        converter::ReadCheats(converter::RecogniseCheatFormat(text), text);
+    converter::StringSink sink;
+    std::vector<converter::Problem> unheld;
+    converter::WriteCheats(*target, file.cheats, sink, unheld);
+    panel->output = std::move(sink.text);
+    for (const converter::Problem& problem : file.problems) {
+      AddMessage(panel, converter::DescribeProblem(problem));
+    }
+    for (const converter::Problem& problem : unheld) {
+      AddMessage(panel, converter::DescribeProblem(problem));
+    }
+    return static_cast<int>(file.problems.size() + unheld.size());
+  });
 }
 
 QUORVEL_EXPORT void quorvel_panel_formats(QuorvelPanel* panel) {
   std::string& json = panel->output;
   json = "{\"results\":[";
-  bool first = true;
-  for (const converter::FormatInfo& format : converter::Formats()) {
-    json += first ? "{\"name\":" : ",{\"name\":";
-    first = false;
-    AppendJsonString(json, format.name);
-    json += ",\"summary\":";
-    AppendJsonString(json, format.summary);
-    json += ",\"extension\":";
-    AppendJsonString(json, ExtensionOf(format.format));
-    json += '}';
-  }
+  AppendFormatList(json, converter::Formats(),
+                   [](std::string& out, const converter::FormatInfo& format) {
+                     out += "\"name\":";
+                     AppendJsonString(out, format.name);
+                   });
   json += "],\"cheats\":[";
-  first = true;
-  for (const converter::CheatFormatInfo& format : converter::CheatFormats()) {
-    json += first ? "{" : ",{";
-    first = false;
-    AppendFormatName(json, format.format);
-    json += ",\"summary\":";
-    AppendJsonString(json, format.summary);
-    json += ",\"extension\":";
-    AppendJsonString(json, ExtensionOf(format.format));
-    json += '}';
-  }
+  AppendFormatList(
+      json, converter::CheatFormats(),
+      [](std::string& out, const converter::CheatFormatInfo& format) {
+        AppendFormatName(out, format.format);
+      });
   json += "]}";
 }
 
@@ -698,77 +670,67 @@ QUORVEL_EXPORT void quorvel_panel_close_rom(QuorvelPanel* panel) {
 QUORVEL_EXPORT int quorvel_panel_patch(QuorvelPanel* panel, std::size_t length,
                                        const char* format, int everyBank,
                                        const char* patchName) {
-  panel->output.clear();
-  panel->messages.clear();
   const auto patchFormat = converter::ParsePatchFormat(format);
-  if (!panel->rom || !patchFormat) return -1;
-  return Guarded(
-      [&] {
-        // The codes as quorvel-codes --patch takes them: an item refused (a RAM
-        // code among them) or a line of a cheat file not read, and nothing is
-        // written.
-        std::vector<converter::PatchCode> codes;
-        bool itemsRefused = false;
-        CodesOfText text(InputOf(panel, length));
-        text.Visit(
-            [&](std::string_view kept, std::size_t fullLength,
-                const converter::Origin& origin) {
-              converter::Parsed item = converter::ParseItem(kept, fullLength);
-              if (!item.item) {
-                itemsRefused = true;
-                AddMessage(panel, converter::DescribeOrigin(origin) + ": " +
-                                      item.refusal);
-                return;
-              }
-              codes.push_back({std::string(kept), *item.item, origin});
-            },
-            [&](const converter::Problem& problem) {
-              itemsRefused = true;
-              AddMessage(panel, ProblemText(problem));
-            });
-        const converter::PatchPlan plan = converter::PlanPatch(
-            *panel->rom, codes, {.everyCandidate = everyBank != 0});
-        bool severalCandidates = false;
-        for (std::size_t i = 0; i < codes.size(); ++i) {
-          const converter::CodeOutcome& outcome = plan.codes[i];
-          if (outcome.why == converter::PatchRefusal::kNone) continue;
-          AddMessage(panel, converter::DescribeOrigin(codes[i].origin) + ": " +
-                                outcome.refusal);
-          severalCandidates |=
-              outcome.why == converter::PatchRefusal::kSeveralCandidates;
-        }
-        const std::string name = patchName;
-        if (severalCandidates) {
-          AddMessage(
-              panel,
-              "\"Every bank\" writes every candidate of a six-letter code");
-        }
-        if (itemsRefused) {
-          AddMessage(panel, name + ": not written, as an item was refused");
-          return 0;
-        }
-        if (plan.refused) {
-          const std::size_t refused = plan.RefusedCount();
-          AddMessage(panel, name + ": not written, as " +
-                                std::to_string(refused) +
-                                (refused == 1 ? " code was" : " codes were") +
-                                " refused");
-          return 0;
-        }
-        converter::PatchFile file =
-            converter::MakePatchFile(*panel->rom, plan, *patchFormat);
-        if (!file.bytes) {
-          AddMessage(panel, name + ": not written: " + file.refusal);
-          return 0;
-        }
-        panel->output = std::move(*file.bytes);
-        return 1;
-      },
-      [&] {
-        panel->output = std::string();
-        panel->messages = std::string();
-        return -1;
-      });
+  return Written(panel, [&] {
+    if (!panel->rom || !patchFormat) return -1;
+    // The codes as quorvel-codes --patch takes them: an item refused (a RAM
+    // code among them) or a line of a cheat file not read, and nothing is
+    // written.
+    std::vector<converter::PatchCode> codes;
+    bool itemsRefused = false;
+    CodesOfText text(InputOf(panel, length));
+    text.Visit(
+        [&](std::string_view kept, std::size_t fullLength,
+            const converter::Origin& origin) {
+          converter::Parsed item = converter::ParseItem(kept, fullLength);
+          if (!item.item) {
+            itemsRefused = true;
+            AddMessage(panel,
+                       converter::DescribeOrigin(origin) + ": " + item.refusal);
+            return;
+          }
+          codes.push_back({std::string(kept), *item.item, origin});
+        },
+        [&](const converter::Problem& problem) {
+          itemsRefused = true;
+          AddMessage(panel, converter::DescribeProblem(problem));
+        });
+    const converter::PatchPlan plan = converter::PlanPatch(
+        *panel->rom, codes, {.everyCandidate = everyBank != 0});
+    bool severalCandidates = false;
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+      const converter::CodeOutcome& outcome = plan.codes[i];
+      if (outcome.why == converter::PatchRefusal::kNone) continue;
+      AddMessage(panel, converter::DescribeOrigin(codes[i].origin) + ": " +
+                            outcome.refusal);
+      severalCandidates |=
+          outcome.why == converter::PatchRefusal::kSeveralCandidates;
+    }
+    const std::string name = patchName;
+    if (severalCandidates) {
+      AddMessage(panel,
+                 "\"Every bank\" writes every candidate of a six-letter code");
+    }
+    if (itemsRefused) {
+      AddMessage(panel, name + ": not written, as an item was refused");
+      return 0;
+    }
+    if (plan.refused) {
+      const std::size_t refused = plan.RefusedCount();
+      AddMessage(panel, name + ": not written, as " + std::to_string(refused) +
+                            (refused == 1 ? " code was" : " codes were") +
+                            " refused");
+      return 0;
+    }
+    converter::PatchFile file =
+        converter::MakePatchFile(*panel->rom, plan, *patchFormat);
+    if (!file.bytes) {
+      AddMessage(panel, name + ": not written: " + file.refusal);
+      return 0;
+    }
+    panel->output = std::move(*file.bytes);
+    return 1;
+  });
 }
 
 }  // extern "C"

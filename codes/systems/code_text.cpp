@@ -62,8 +62,20 @@ struct Field {
   std::size_t maxDigits;
 };
 
-// The reason a field is refused, or "" where it is good.
-std::string CheckField(const Field& field) {
+// Whether a field has hex digits only, one at least and at most its count:
+// the common case, checked without building a message.
+bool IsGood(const Field& field) {
+  if (field.typed.empty() || field.typed.size() > field.maxDigits) return false;
+  for (const char c : field.typed) {
+    if (kHexValues[static_cast<unsigned char>(c)] == kNotInAlphabet) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Why a field that is not good is refused: the first thing wrong with it.
+std::string Refusal(const Field& field) {
   if (field.typed.empty()) {
     return std::string("the ") + field.name + " is missing";
   }
@@ -74,12 +86,9 @@ std::string CheckField(const Field& field) {
              Number(i + 1) + ") is not a hex digit (0-9, A-F)";
     }
   }
-  if (field.typed.size() > field.maxDigits) {
-    return std::string("the ") + field.name + " has " +
-           Number(field.typed.size()) + " digits, at most " +
-           Number(field.maxDigits);
-  }
-  return {};
+  return std::string("the ") + field.name + " has " +
+         Number(field.typed.size()) + " digits, at most " +
+         Number(field.maxDigits);
 }
 
 // The number a checked field's digits give.
@@ -189,23 +198,15 @@ RawRead ReadRaw(std::string_view text, const RawLayout& layout) {
                     colon == std::string_view::npos ? std::string_view()
                                                     : rest.substr(colon + 1),
                     layout.valueDigits};
-  if (std::string reason = CheckField(address); !reason.empty()) {
-    return Refuse(std::move(reason));
-  }
+  if (!IsGood(address)) return Refuse(Refusal(address));
   if (hasCompare && layout.compare == Compare::kNone) {
     return Refuse(NoCompare(layout));
   }
   if (!hasCompare && layout.compare == Compare::kRequired) {
     return Refuse(CompareMissing(layout));
   }
-  if (hasCompare) {
-    if (std::string reason = CheckField(compare); !reason.empty()) {
-      return Refuse(std::move(reason));
-    }
-  }
-  if (std::string reason = CheckField(value); !reason.empty()) {
-    return Refuse(std::move(reason));
-  }
+  if (hasCompare && !IsGood(compare)) return Refuse(Refusal(compare));
+  if (!IsGood(value)) return Refuse(Refusal(value));
   RawRead read;
   read.patch.emplace();
   read.patch->address = ValueOf(address.typed);
@@ -227,6 +228,18 @@ std::string WriteRaw(const Patch& patch, const RawLayout& layout) {
   raw += ':';
   AppendHex(raw, patch.value, layout.valueDigits);
   return raw;
+}
+
+RawRead ReadCpuRaw(std::string_view text, const RawLayout& layout) {
+  RawRead read = ReadRaw(text, layout);
+  if (read.patch) read.patch->address |= kCpuAddressBit;
+  return read;
+}
+
+std::string WriteCpuRaw(const Patch& patch, const RawLayout& layout) {
+  Patch shown = patch;
+  if (shown.address <= 0xFFFF) shown.address |= kCpuAddressBit;
+  return WriteRaw(shown, layout);
 }
 
 std::string CheckFits(const Patch& patch, const RawLayout& layout) {
@@ -272,3 +285,15 @@ std::string ShowByte(char c) {
 }
 
 }  // namespace codes::systems::text
+
+namespace codes::systems {
+
+RawRead ReadRawFields(std::string_view raw, std::size_t addressDigits,
+                      std::size_t valueDigits) {
+  // A layout's title is only named where it forbids or demands a compare
+  // value.
+  return text::ReadRaw(
+      raw, {"", addressDigits, valueDigits, text::Compare::kOptional});
+}
+
+}  // namespace codes::systems

@@ -20,7 +20,6 @@ constexpr text::AlphabetValues kValues = text::ValuesOf(kAlphabet);
 constexpr text::RawLayout kRaw{"NES Game Genie", 4, 2,
                                text::Compare::kOptional};
 
-constexpr std::uint32_t kCpuAddressBit = 0x8000;
 // Bit 3 of letter 3 says how long the code is: set for eight letters.
 constexpr unsigned char kLengthFlag = 0x8;
 
@@ -123,7 +122,7 @@ Decoded Decode(std::string_view code) {
     patch.compare = static_cast<std::uint8_t>(HexValue(fields.compare));
   }
   // The chains show addresses 0000-7FFF; the cartridge sees 8000-FFFF.
-  patch.address |= kCpuAddressBit;
+  patch.address |= text::kCpuAddressBit;
   decoded.patch = patch;
   decoded.canonical = letters.lengthFlag == (letters.count == 8);
   decoded.code = std::string(letters.view());
@@ -142,16 +141,10 @@ Encoded Encode(const Patch& patch) {
   return encoded;
 }
 
-RawRead ReadRaw(std::string_view raw) {
-  RawRead read = text::ReadRaw(raw, kRaw);
-  if (read.patch) read.patch->address |= kCpuAddressBit;
-  return read;
-}
+RawRead ReadRaw(std::string_view raw) { return text::ReadCpuRaw(raw, kRaw); }
 
 std::string WriteRaw(const Patch& patch) {
-  Patch shown = patch;
-  if (shown.address <= 0xFFFF) shown.address |= kCpuAddressBit;
-  return text::WriteRaw(shown, kRaw);
+  return text::WriteCpuRaw(patch, kRaw);
 }
 
 }  // namespace codes::systems::nes

@@ -44,7 +44,6 @@ constexpr bool EveryPatchBitOnce() {
 static_assert(EveryPatchBitOnce());
 
 constexpr std::uint32_t kTopBit = 0x80000000u;
-constexpr std::uint32_t kCpuAddressBit = 0x8000;
 
 // Step k reads code bit 31 - k and decides patch bit kPatchBit[30 - k].
 constexpr std::uint32_t Decrypt(std::uint32_t code) {
@@ -98,7 +97,7 @@ Decoded Decode(std::string_view code) {
   for (std::size_t k = 0; k < 8; ++k) number = number << 4 | read.values[k];
   const std::uint32_t patch = Decrypt(number);
   decoded.patch = Patch{
-      .address = (patch & 0x7FFF) | kCpuAddressBit,
+      .address = (patch & 0x7FFF) | text::kCpuAddressBit,
       .value = static_cast<std::uint16_t>(patch >> 24),
       .compare = static_cast<std::uint8_t>(patch >> 16),
   };
@@ -119,16 +118,10 @@ Encoded Encode(const Patch& patch) {
   return encoded;
 }
 
-RawRead ReadRaw(std::string_view raw) {
-  RawRead read = text::ReadRaw(raw, kRaw);
-  if (read.patch) read.patch->address |= kCpuAddressBit;
-  return read;
-}
+RawRead ReadRaw(std::string_view raw) { return text::ReadCpuRaw(raw, kRaw); }
 
 std::string WriteRaw(const Patch& patch) {
-  Patch shown = patch;
-  if (shown.address <= 0xFFFF) shown.address |= kCpuAddressBit;
-  return text::WriteRaw(shown, kRaw);
+  return text::WriteCpuRaw(patch, kRaw);
 }
 
 }  // namespace codes::systems::rocky

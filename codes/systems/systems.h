@@ -139,4 +139,15 @@ SystemSet SystemsOfShape(std::string_view text);
 // The systems' names in table order, "nes or genesis", "snes, genesis or gb".
 std::string ListNames(SystemSet systems);
 
+// A raw form's fields as every row reads them, before a row checks them
+// against its system: ADDRESS[?COMPARE]:VALUE in hex, either case, with an
+// optional '$' or '0x' before the address, and the compare value optional.
+// Each field has one digit at least and at most `addressDigits`, 2 and
+// `valueDigits`.  The patch holds the numbers as typed (no CPU address bit
+// added); a refusal is worded as the rows word theirs, e.g.
+//   'G' (address digit 3) is not a hex digit (0-9, A-F)
+//   the address has 5 digits, at most 4
+RawRead ReadRawFields(std::string_view raw, std::size_t addressDigits,
+                      std::size_t valueDigits);
+
 }  // namespace codes::systems

@@ -3,6 +3,7 @@
 // of place, bad raw fields, and patches that a format has no room for.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <ostream>
 #include <string>
 
@@ -188,6 +189,49 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"NesFiveAddressDigits", System::kNes, Kind::kGameGenie,
                 "91D90:AD", "the address has 5 digits, at most 4"}),
     CaseName);
+
+// A raw form's fields alone, as the converter reads a NES raw code: the
+// numbers as typed, where the NES row adds the CPU address bit.
+TEST(RawFields, AreTheNumbersAsTyped) {
+  struct Read {
+    const char* text;
+    std::size_t addressDigits;
+    std::size_t valueDigits;
+    Patch patch;
+  };
+  const Read reads[] = {
+      {"0025:63", 4, 2, {.address = 0x25, .value = 0x63, .compare = {}}},
+      {"$91d9?3:ad", 4, 2, {.address = 0x91D9, .value = 0xAD, .compare = 3}},
+      {"0x7:0", 4, 2, {.address = 7, .value = 0, .compare = {}}},
+      {"009C76:5478",
+       6,
+       4,
+       {.address = 0x9C76, .value = 0x5478, .compare = {}}},
+  };
+  for (const Read& r : reads) {
+    const codes::systems::RawRead read =
+        codes::systems::ReadRawFields(r.text, r.addressDigits, r.valueDigits);
+    ASSERT_TRUE(read.patch) << r.text << ": " << read.refusal;
+    EXPECT_EQ(*read.patch, r.patch) << r.text;
+  }
+}
+
+// The fields are refused as the NES row, whose raw form has the same
+// widths, refuses them.
+TEST(RawFields, AreRefusedAsTheNesRowRefusesThem) {
+  const char* const texts[] = {
+      "12G4:56",  "0x1G:56", "1234?x1:56", "1234:5:6", "$$12:34",  "91D9",
+      "91D90:AD", "$:AD",    "1234?:56",   "12?123:5", "1234:567", "",
+  };
+  for (const char* text : texts) {
+    const codes::systems::RawRead fields =
+        codes::systems::ReadRawFields(text, 4, 2);
+    const codes::systems::RawRead nes = FindFormat(System::kNes)->readRaw(text);
+    EXPECT_FALSE(fields.patch) << text;
+    EXPECT_FALSE(nes.refusal.empty()) << text;
+    EXPECT_EQ(fields.refusal, nes.refusal) << text;
+  }
+}
 
 struct EncodeRefusal {
   const char* name;

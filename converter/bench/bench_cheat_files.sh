@@ -12,19 +12,7 @@
 # Without an argument it measures a Release build in build-bench/.
 #   usage: converter/bench/bench_cheat_files.sh [PATH-TO-quorvel-codes]
 set -euo pipefail
-root="$(cd "$(dirname "$0")/../.." && pwd)"
-"$root/scripts/install_packages.sh" time mawk cmake ninja-build g++
-if [ $# -gt 0 ]; then
-  binary="$1"
-else
-  cmake -S "$root" -B "$root/build-bench" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DQUORVEL_TESTS=OFF >/dev/null
-  cmake --build "$root/build-bench" --target quorvel-codes >/dev/null
-  binary="$root/build-bench/converter/quorvel-codes"
-fi
-
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/bench_setup.sh" "$@"
 cheats="$work/cheats.cht"
 
 # A fixed pseudo-random sequence, so every run converts the same file.

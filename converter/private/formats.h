@@ -130,6 +130,9 @@ void AppendCodeText(std::string& out, const Code& code);
 std::string NameOf(const Code& code);
 
 bool IsUtf8(std::string_view text);
+// The code point `point` (at most 10FFFF) in UTF-8, as the JSON and XML
+// readers write their escapes and entities.
+void AppendUtf8(std::string& out, unsigned point);
 
 // What a format cannot hold of one cheat, gathered into one Problem.
 class Unheld {

@@ -10,6 +10,10 @@
 
 namespace converter {
 
+// What 8 hex digits are, in the refusals of them.
+inline constexpr std::string_view kRockyCode =
+    "8 hex digits are a Pro Action Rocky or Action Replay code";
+
 // Why a checked item has no conversion (a RAM code, 8 hex digits, a
 // template), or "" for a code or raw code.
 std::string WhyNotConverted(const Item& item);

@@ -20,6 +20,13 @@ struct RomOptions {
   bool toEight = false;
 };
 
+// The value of the option argv[i] named `name`: after its '=', or else the
+// next argument, which moves `i` on; nothing, with the usage error in
+// `error`, where there is none.
+std::optional<std::string_view> TakeValue(int argc, char** argv, int& i,
+                                          std::string_view name,
+                                          std::string& error);
+
 // What ReadRomOption made of an argument.
 enum class OptionRead { kNotMine, kRead, kError };
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "converter/cheats.h"
+#include "converter/converter.h"
 #include "converter/tests/cheat_fixtures.h"
 
 namespace converter {
@@ -634,6 +635,40 @@ TEST(AllCodes, GivesEveryCodeOfEveryCheatInOrder) {
   EXPECT_EQ(texts, (std::vector<std::string>{"SXIOPO", "ZEXPYGLA", "0025:63",
                                              "D1DD:14", "0300?10:05", "GOSSIP",
                                              "T?LOLZ", "12345678"}));
+}
+
+// ---------------------------------------------------------------------------
+// Problems as quorvel-codes and the web panel report them
+
+TEST(DescribeProblem, SaysWhereAndWhat) {
+  using Kind = converter::Origin::Kind;
+  const Problem inCheat{4, "Lives \"x\"", "SXIQPO: 'Q' (letter 4) is bad"};
+  const Problem ofLine{2, "", "not a line of a RetroArch .cht file"};
+  const Problem noLine{0, "Jump", "the off state"};
+  const Problem ofFile{0, "", "the file holds no <cheats>"};
+  struct Case {
+    const Problem& problem;
+    std::string_view file;
+    Kind kind;
+    std::string text;
+  };
+  const Case cases[] = {
+      {inCheat, "game.cht", Kind::kLine,
+       "game.cht: line 4: \"Lives \\\"x\\\"\": SXIQPO: 'Q' (letter 4) is bad"},
+      {inCheat, "", Kind::kLine,
+       "line 4: \"Lives \\\"x\\\"\": SXIQPO: 'Q' (letter 4) is bad"},
+      {ofLine, "", Kind::kArgument,
+       "argument 2: not a line of a RetroArch .cht file"},
+      {noLine, "game.cht", Kind::kLine, "game.cht: \"Jump\": the off state"},
+      {noLine, "", Kind::kLine, "\"Jump\": the off state"},
+      {ofFile, "game.xml", Kind::kLine, "game.xml: the file holds no <cheats>"},
+      {ofFile, "", Kind::kLine, "the file holds no <cheats>"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(converter::DescribeProblem(c.problem, c.file, c.kind), c.text);
+  }
+  EXPECT_EQ(converter::DescribeProblem(ofLine),
+            "line 2: not a line of a RetroArch .cht file");
 }
 
 }  // namespace

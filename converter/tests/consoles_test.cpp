@@ -145,6 +145,63 @@ INSTANTIATE_TEST_SUITE_P(
                "A-F)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// ReadItem reads as ParseItem does, but for the command line's hint: 8 hex
+// digits that no kind was said for are refused as codes not read.
+struct Reading {
+  const char* name;
+  SystemChoice choice;
+  std::string item;
+  std::string read;    // ReadItem's outcome
+  std::string parsed;  // ParseItem's, where it is another
+};
+
+void PrintTo(const Reading& r, std::ostream* os) { *os << r.name; }
+
+class ReadsWithoutTheKindHint : public ::testing::TestWithParam<Reading> {};
+
+TEST_P(ReadsWithoutTheKindHint, ForTheItem) {
+  const Reading& r = GetParam();
+  EXPECT_EQ(Outcome(converter::ReadItem(r.item, r.item.size(), r.choice)),
+            r.read);
+  EXPECT_EQ(Outcome(converter::ParseItem(r.item, r.item.size(), r.choice)),
+            r.parsed.empty() ? r.read : r.parsed);
+}
+
+constexpr const char* kNotRead =
+    "8 hex digits are a Pro Action Rocky or Action Replay code, which this "
+    "program does not read";
+constexpr const char* kKindHint =
+    "8 hex digits are a Pro Action Rocky or Action Replay code: say "
+    "--kind=rocky to read Pro Action Rocky codes";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ReadsWithoutTheKindHint,
+    ::testing::Values(
+        Reading{"RockyByShape", kByShape, "C2AC346F",
+                std::string("refused: C2AC346F: ") + kNotRead,
+                std::string("refused: C2AC346F: ") + kKindHint},
+        Reading{"RockyAsNes", Choose(System::kNes), "\"15c90f12\"",
+                std::string("refused: \"15c90f12\": ") + kNotRead,
+                std::string("refused: \"15c90f12\": ") + kKindHint},
+        Reading{"RockyOfItsKind", Choose(std::nullopt, Kind::kProActionRocky),
+                "15C90F12", "nes rocky", ""},
+        Reading{"RockyAsSnes", Choose(System::kSnes), "C2AC346F", "snes genie",
+                ""},
+        Reading{"AmbiguousShape", kByShape, "C2AC-346F",
+                "refused: C2AC-346F: its shape fits snes or genesis codes: "
+                "say which with --system",
+                ""},
+        Reading{"OtherConsole", kByShape, "SCRA-BJX0", "genesis genie", ""},
+        Reading{"NesCode", kByShape, "SXIOPO", "nes genie", ""},
+        Reading{"RamCode", kByShape, "0025:63",
+                "refused: 0025:63: address 0025 is below 8000: a RAM code has "
+                "no Game Genie form (a Game Genie code can only change what "
+                "the CPU reads at 8000-FFFF)",
+                ""},
+        Reading{"Template", kByShape, "T?LOLZ",
+                "refused: T?LOLZ: letter 2 is unknown ('?')", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // ---------------------------------------------------------------------------
 // The output formats
 

@@ -85,6 +85,13 @@ RawRead ReadRaw(std::string_view text, const RawLayout& layout);
 // ADDRESS[?COMPARE]:VALUE with every field at its full width.
 std::string WriteRaw(const Patch& patch, const RawLayout& layout);
 
+// The raw forms of the NES's devices, whose address is the CPU's: the
+// cartridge is at 8000-FFFF, so the address read has that bit set, and a
+// patch's address 0000-7FFF is shown with it.
+inline constexpr std::uint32_t kCpuAddressBit = 0x8000;
+RawRead ReadCpuRaw(std::string_view text, const RawLayout& layout);
+std::string WriteCpuRaw(const Patch& patch, const RawLayout& layout);
+
 // The reason a patch does not fit the layout (a field wider than it, a
 // compare value it has no place for, or lacks), or "".
 std::string CheckFits(const Patch& patch, const RawLayout& layout);
