@@ -62,17 +62,17 @@ constexpr bool HasConversion(Item::Kind kind) {
   return kind == Item::Kind::kCode || kind == Item::Kind::kRaw;
 }
 
-// How 8 hex digits that the NES Game Genie way does not read are refused:
-// as they are without a choice, or with the command line's hint.
-enum class RockyRefusal { kNotRead, kKindHint };
+// How refusals end: with the reason alone, or with the command line's hint
+// of the option that would read the item (--kind=rocky for 8 hex digits,
+// --system for a shape of several systems).
+enum class Hints { kNone, kCommandLine };
 
 // A checked item that has no conversion, refused.
 void RefuseAsNes(Parsed& parsed, std::string_view text, std::size_t fullLength,
-                 RockyRefusal rocky) {
+                 Hints hints) {
   if (!parsed.item) return;
   const std::string reason =
-      parsed.item->kind == Item::Kind::kRocky &&
-              rocky == RockyRefusal::kKindHint
+      parsed.item->kind == Item::Kind::kRocky && hints == Hints::kCommandLine
           ? std::string(kRockyCode) +
                 ": say --kind=rocky to read Pro Action Rocky codes"
           : WhyNotConverted(*parsed.item);
@@ -80,13 +80,12 @@ void RefuseAsNes(Parsed& parsed, std::string_view text, std::size_t fullLength,
 }
 
 // The item the NES Game Genie way, as ParseItem reads it, knowing its row.
-Parsed ReadAsNes(std::string_view text, std::size_t fullLength,
-                 RockyRefusal rocky) {
+Parsed ReadAsNes(std::string_view text, std::size_t fullLength, Hints hints) {
   Parsed parsed = CheckItem(text, fullLength);
   if (parsed.item && HasConversion(parsed.item->kind)) {
     parsed.item->row = NesRow();
   } else {
-    RefuseAsNes(parsed, text, fullLength, rocky);
+    RefuseAsNes(parsed, text, fullLength, hints);
   }
   return parsed;
 }
@@ -138,7 +137,7 @@ Parsed ReadByRow(std::string_view text, std::size_t fullLength,
 // An item of another system than the NES by its shape, or the refusal of
 // its shape; nothing where it has no other system's shape.
 std::optional<Parsed> ReadByOtherShape(std::string_view text,
-                                       std::size_t fullLength) {
+                                       std::size_t fullLength, Hints hints) {
   const std::string_view inner = WithoutQuotes(text);
   // Every other system's shape has a dash.
   if (fullLength != text.size() || text.size() > kMaxItemBytes ||
@@ -158,9 +157,11 @@ std::optional<Parsed> ReadByOtherShape(std::string_view text,
     return ReadByRow(text, fullLength, RowOf(System::kGameGear));
   }
   if (shapes.size() > 1) {
-    return RefuseItem(text, fullLength,
-                      "its shape fits " + systems::ListNames(shapes) +
-                          " codes: say which with --system");
+    return RefuseItem(
+        text, fullLength,
+        "its shape fits " + systems::ListNames(shapes) +
+            (hints == Hints::kCommandLine ? " codes: say which with --system"
+                                          : " codes"));
   }
   for (const systems::Format& row : systems::Formats()) {
     if (row.kind == Kind::kGameGenie && shapes.Has(row.system)) {
@@ -173,27 +174,27 @@ std::optional<Parsed> ReadByOtherShape(std::string_view text,
 // An item whose system was not said: a NES item stays one, whatever other
 // shape it has; an item that the NES refuses may be another system's by its
 // shape.
-Parsed ReadByShape(std::string_view text, std::size_t fullLength,
-                   RockyRefusal rocky) {
+Parsed ReadByShape(std::string_view text, std::size_t fullLength, Hints hints) {
   Parsed parsed = CheckItem(text, fullLength);
   if (parsed.item && HasConversion(parsed.item->kind)) {
     parsed.item->row = NesRow();
-  } else if (std::optional<Parsed> other = ReadByOtherShape(text, fullLength)) {
+  } else if (std::optional<Parsed> other =
+                 ReadByOtherShape(text, fullLength, hints)) {
     parsed = std::move(*other);
   } else {
-    RefuseAsNes(parsed, text, fullLength, rocky);
+    RefuseAsNes(parsed, text, fullLength, hints);
   }
   return parsed;
 }
 
 Parsed Read(std::string_view text, std::size_t fullLength,
-            const SystemChoice& choice, RockyRefusal rocky) {
+            const SystemChoice& choice, Hints hints) {
   if (choice.kind == Kind::kProActionRocky) {
     return ReadByRow(text, fullLength,
                      RowOf(System::kNes, Kind::kProActionRocky));
   }
-  if (!choice.system) return ReadByShape(text, fullLength, rocky);
-  if (*choice.system == System::kNes) return ReadAsNes(text, fullLength, rocky);
+  if (!choice.system) return ReadByShape(text, fullLength, hints);
+  if (*choice.system == System::kNes) return ReadAsNes(text, fullLength, hints);
   return ReadByRow(text, fullLength, RowOf(*choice.system));
 }
 
@@ -201,12 +202,12 @@ Parsed Read(std::string_view text, std::size_t fullLength,
 
 Parsed ReadItem(std::string_view text, std::size_t fullLength,
                 const SystemChoice& choice) {
-  return Read(text, fullLength, choice, RockyRefusal::kNotRead);
+  return Read(text, fullLength, choice, Hints::kNone);
 }
 
 Parsed ParseItem(std::string_view text, std::size_t fullLength,
                  const SystemChoice& choice) {
-  return Read(text, fullLength, choice, RockyRefusal::kKindHint);
+  return Read(text, fullLength, choice, Hints::kCommandLine);
 }
 
 std::string_view SystemOf(const Item& item) {

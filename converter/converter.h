@@ -153,7 +153,7 @@ struct SystemChoice {
 // too.  Refusals of the rows start with the item as shown, e.g.
 //   SCRA-BIX0: 'I' (character 6) is not a character of Genesis Game Genie
 //   codes (ABCDEFGHJKLMNPRSTVWXYZ0123456789: no I, O, Q or U)
-//   C2AC-346F: its shape fits snes or genesis codes: say which with --system
+//   C2AC-346F: its shape fits snes or genesis codes
 // 8 hex digits that the choice does not read as a Pro Action Rocky code are
 // refused as ParseItem without a choice refuses them:
 //   12345678: 8 hex digits are a Pro Action Rocky or Action Replay code,
@@ -161,10 +161,11 @@ struct SystemChoice {
 Parsed ReadItem(std::string_view text, std::size_t fullLength,
                 const SystemChoice& choice);
 
-// ReadItem as the command line reads its items: there --kind=rocky reads 8
-// hex digits, and their refusal says so instead,
+// ReadItem as the command line reads its items: its refusals end with the
+// option that would read the item,
 //   12345678: 8 hex digits are a Pro Action Rocky or Action Replay code: say
 //   --kind=rocky to read Pro Action Rocky codes
+//   C2AC-346F: its shape fits snes or genesis codes: say which with --system
 Parsed ParseItem(std::string_view text, std::size_t fullLength,
                  const SystemChoice& choice);
 

@@ -188,9 +188,9 @@ INSTANTIATE_TEST_SUITE_P(
         Reading{"RockyAsSnes", Choose(System::kSnes), "C2AC346F", "snes genie",
                 ""},
         Reading{"AmbiguousShape", kByShape, "C2AC-346F",
+                "refused: C2AC-346F: its shape fits snes or genesis codes",
                 "refused: C2AC-346F: its shape fits snes or genesis codes: "
-                "say which with --system",
-                ""},
+                "say which with --system"},
         Reading{"OtherConsole", kByShape, "SCRA-BJX0", "genesis genie", ""},
         Reading{"NesCode", kByShape, "SXIOPO", "nes genie", ""},
         Reading{"RamCode", kByShape, "0025:63",

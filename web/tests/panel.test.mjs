@@ -329,7 +329,10 @@ test("other consoles' codes are converted by their shape, as quorvel-codes reads
   assert.deepEqual(await page.$$eval("#results .system", (s) => s.map((e) => e.textContent)),
     [" (genesis)", " (gb/gg)"]);
   assert.equal(rows[2].kind, "refused");
-  assert.deepEqual([`line 2: ${rows[2].item}: ${rows[2].reason.replace(/^refused: /, "")}`], messagesOf(run.stderr));
+  // The same reason, less the command's hint of its --system option.
+  const reasons = messagesOf(run.stderr).map((m) => m.replace(/: say which with --system$/, ""));
+  assert.deepEqual([`line 2: ${rows[2].item}: ${rows[2].reason.replace(/^refused: /, "")}`], reasons);
+  assert.doesNotMatch(rows[2].reason, /--system/);
   await page.close();
 });
 

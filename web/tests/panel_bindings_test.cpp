@@ -73,13 +73,13 @@ const RowCase kRowCases[] = {
      R"j({"line":1,"item":"068-5FF-E66","kind":"code",)j"
      R"j("result":"085F?03:06","system":"gb/gg"},)j"
      R"j({"line":1,"item":"C2AC-346F","kind":"refused","reason":)j"
-     R"j("its shape fits snes or genesis codes: say which with --system"}])j"},
+     R"j("its shape fits snes or genesis codes"}])j"},
     // In double quotes too, as quorvel-codes reads it.
     {"QuotedOtherConsoles", "\"SCRA-BJX0\" \"C2AC-346F\"",
      R"j([{"line":1,"item":"\"SCRA-BJX0\"","kind":"code",)j"
      R"j("result":"009C76:5478","system":"genesis"},)j"
      R"j({"line":1,"item":"\"C2AC-346F\"","kind":"refused","reason":)j"
-     R"j("its shape fits snes or genesis codes: say which with --system"}])j"},
+     R"j("its shape fits snes or genesis codes"}])j"},
     {"RawCodes", "9234?78:56 $91d9:ad",
      R"j([{"line":1,"item":"9234?78:56","kind":"raw","result":"TIUPGXAY"},)j"
      R"j({"line":1,"item":"$91d9:ad","kind":"raw","result":"SXIOPO"}])j"},
