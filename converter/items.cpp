@@ -16,6 +16,8 @@ namespace converter {
 namespace {
 
 constexpr std::string_view kCodeAlphabet = "APZLGITYEOXUKSVN";
+using codes::systems::AppendShownByte;
+using codes::systems::ShowByte;
 using hex::kDigits;
 
 // What a byte may be in an item, in either case: one look-up per byte.
@@ -66,25 +68,6 @@ bool AllCodeLetters(std::string_view text) {
 
 // How many bytes of an over-long item a message quotes.
 constexpr std::size_t kShownBytes = 16;
-
-void AppendShownByte(std::string& out, char c) {
-  const auto byte = static_cast<unsigned char>(c);
-  if (byte == '\\') {
-    out += "\\\\";
-  } else if (byte > 0x20 && byte < 0x7F) {
-    out += c;
-  } else {
-    out += "\\x";
-    hex::AppendByte(out, byte);
-  }
-}
-
-std::string ShowByte(char c) {
-  std::string shown = "'";
-  AppendShownByte(shown, c);
-  shown += '\'';
-  return shown;
-}
 
 Parsed Refuse(std::string_view text, std::size_t fullLength,
               std::string_view reason) {

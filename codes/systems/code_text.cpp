@@ -269,24 +269,28 @@ void AppendHex(std::string& out, std::uint32_t number, std::size_t digits) {
   }
 }
 
-std::string ShowByte(char c) {
-  const auto byte = static_cast<unsigned char>(c);
-  std::string shown = "'";
-  if (byte == '\\') {
-    shown += "\\\\";
-  } else if (byte > 0x20 && byte < 0x7F) {
-    shown += c;
-  } else {
-    shown += "\\x";
-    AppendHex(shown, byte, 2);
-  }
-  shown += '\'';
-  return shown;
-}
-
 }  // namespace codes::systems::text
 
 namespace codes::systems {
+
+void AppendShownByte(std::string& out, char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  if (byte == '\\') {
+    out += "\\\\";
+  } else if (byte > 0x20 && byte < 0x7F) {
+    out += c;
+  } else {
+    out += "\\x";
+    text::AppendHex(out, byte, 2);
+  }
+}
+
+std::string ShowByte(char c) {
+  std::string shown = "'";
+  AppendShownByte(shown, c);
+  shown += '\'';
+  return shown;
+}
 
 RawRead ReadRawFields(std::string_view raw, std::size_t addressDigits,
                       std::size_t valueDigits) {

@@ -74,9 +74,8 @@ std::string Reason(const Letters& read) {
     case Letters::Problem::kDash:
       return "a '-' may only stand between two letters";
     case Letters::Problem::kLetter:
-      return text::ShowByte(read.bad) + " (letter " +
-             std::to_string(read.count + 1) + ") is not a code letter (" +
-             std::string(kAlphabet) + ")";
+      return ShowByte(read.bad) + " (letter " + std::to_string(read.count + 1) +
+             ") is not a code letter (" + std::string(kAlphabet) + ")";
     case Letters::Problem::kLength:
       return "a code has 6 or 8 letters, not " + std::to_string(read.count);
   }

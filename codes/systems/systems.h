@@ -150,4 +150,9 @@ std::string ListNames(SystemSet systems);
 RawRead ReadRawFields(std::string_view raw, std::size_t addressDigits,
                       std::size_t valueDigits);
 
+// A byte as the refusals quote it: printable ASCII as it is, a backslash as
+// \\, any other byte as \xHH.  ShowByte puts it in single quotes: 'Q'.
+void AppendShownByte(std::string& out, char c);
+std::string ShowByte(char c);
+
 }  // namespace codes::systems

@@ -99,8 +99,4 @@ std::string CheckFits(const Patch& patch, const RawLayout& layout);
 // `number` as `digits` upper-case hex digits.
 void AppendHex(std::string& out, std::uint32_t number, std::size_t digits);
 
-// A byte as a refusal quotes it: 'Q', or '\x01' for a byte that is not
-// printable ASCII, '\\' for a backslash.
-std::string ShowByte(char c);
-
 }  // namespace codes::systems::text
