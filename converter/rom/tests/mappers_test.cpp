@@ -294,6 +294,18 @@ TEST(LookUp, SaysWhichWindowItUsedInJson) {
             R"("rom":[{"offset":114704,"bank":7,"byte":"00"}])");
 }
 
+TEST(LookUp, NamesASubmappersRowInJson) {
+  const converter::Cartridge cartridge =
+      CartridgeOf({.prgUnits = 2, .mapper = 1, .nes2 = true, .submapper = 5});
+  converter::RomLookUp lookUp;
+  converter::FindCandidates(cartridge, 0x8000, lookUp);
+  std::string json;
+  converter::AppendLookUpJson(json, lookUp);
+  EXPECT_EQ(json.substr(0, json.find(",\"window\"")),
+            R"(,"mapper":{"number":1,"submapper":5,"name":"MMC1 SEROM/SHROM",)"
+            R"("known":true})");
+}
+
 // SXIOPO (91D9:AD) on an MMC3 cartridge whose banks hold A5, 00, A5, 07 at
 // 11D9: one eight-letter code for each distinct byte, picking its banks.
 TEST(LookUp, SixLettersToEight) {
