@@ -122,7 +122,15 @@ constexpr Mapper Variant(Mapper mapper, unsigned submapper) {
 constexpr std::array kSubmappers = {
     Variant(Row(1, "MMC1 SEROM/SHROM", kNoBanking), 5),
 };
-static_assert(CoversTheCpuWindow(kSubmappers[0]));
+
+constexpr bool SubmappersAreGood() {
+  for (const Mapper& variant : kSubmappers) {
+    if (!CoversTheCpuWindow(variant) || variant.submapper == 0) return false;
+  }
+  return true;
+}
+static_assert(SubmappersAreGood(),
+              "submapper rows must cover 8000-FFFF and name their submapper");
 
 }  // namespace
 
